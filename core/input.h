@@ -1,0 +1,25 @@
+// input.h: line and key input, timed input, hot keys, terminating characters and clicks.
+#pragma once
+
+#include "core/machine.h"
+
+constexpr int key_timeout = 0;
+constexpr int key_aborted = -1;
+constexpr int max_input_line = 199;
+
+extern int mouse_x;
+extern int mouse_y;
+
+int read_line_from_input(int max, char* line, int timeout, zword routine, bool hot_keys,
+                         bool no_transcript);
+int read_key_from_input(int timeout, zword routine, bool hot_keys);
+bool is_terminator(int key);
+int screen_read_line(int max, char* line, int timeout, bool continued);
+int screen_read_key(int timeout);
+void echo_replayed_line(const char* line, int key);
+void erase_preloaded_input(const char* line);
+bool check_click();
+
+void op_read();
+void op_read_char();
+void op_read_mouse();

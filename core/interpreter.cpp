@@ -1,0 +1,329 @@
+// interpreter.cpp: the interpreter thread's main routine, the reset of the core's state,
+// the fetch/decode/dispatch loop and the five opcode tables.
+#include "core/interpreter.h"
+
+#include <cstring>
+
+#include "core/arithmetic.h"
+#include "core/calls.h"
+#include "core/dictionary.h"
+#include "core/input.h"
+#include "core/objects.h"
+#include "core/output.h"
+#include "core/savegame.h"
+#include "core/status.h"
+#include "core/story.h"
+#include "core/streams.h"
+#include "core/text.h"
+#include "core/undo.h"
+#include "core/windows.h"
+#include "host/host.h"
+
+zbyte* story_image = nullptr;
+int32_t story_size = 0;
+StoryHeader header;
+StoryQuirk story_quirk = quirk_none;
+MachineState machine;
+
+std::string transcript_name = "story.scr";
+std::string record_name = "story.rec";
+std::string save_name = "story.sav";
+std::string aux_name = "story.aux";
+
+// 0OP: opcode bytes 0xB0..0xBF. Slot 9 is pop in versions 1-4.
+OpcodeHandler op0_handlers[16] = {
+    op_rtrue,        // 0  rtrue: return 1
+    op_rfalse,       // 1  rfalse: return 0
+    op_print,        // 2  print the inline string
+    op_print_ret,    // 3  print the inline string, new line, return 1
+    op_nop,          // 4  nop
+    op_save,         // 5  save the game (branch in v1-3, store in v4)
+    op_restore,      // 6  restore the game
+    op_restart,      // 7  restart
+    op_ret_popped,   // 8  return the popped value
+    op_catch,        // 9  catch (v5+) / pop (v1-4)
+    op_quit,         // 10 quit
+    op_new_line,     // 11 new_line
+    op_show_status,  // 12 show_status (v1-3)
+    op_verify,       // 13 verify the checksum
+    op_extended,     // 14 extended opcode follows
+    op_piracy,       // 15 piracy: always branches
+};
+
+// 1OP: opcode bytes 0x80..0xAF. Slot 15 is not in versions 1-4.
+OpcodeHandler op1_handlers[16] = {
+    op_jz,           // 0  jz a
+    op_get_sibling,  // 1  get_sibling obj -> (result) ?(branch)
+    op_get_child,    // 2  get_child obj -> (result) ?(branch)
+    op_get_parent,   // 3  get_parent obj -> (result)
+    op_get_prop_len, // 4  get_prop_len address -> (result)
+    op_inc,          // 5  inc (variable)
+    op_dec,          // 6  dec (variable)
+    op_print_addr,   // 7  print_addr byte-address
+    op_call_vs,      // 8  call_1s routine -> (result)
+    op_remove_obj,   // 9  remove_obj obj
+    op_print_obj,    // 10 print_obj obj
+    op_ret,          // 11 ret value
+    op_jump,         // 12 jump offset
+    op_print_paddr,  // 13 print_paddr packed-address
+    op_load,         // 14 load (variable) -> (result)
+    op_call_vn,      // 15 call_1n routine (v5+) / not (v1-4)
+};
+
+// 2OP: long form 0x00..0x7F (slot = opcode & 0x1F) and variable form 0xC0..0xDF.
+OpcodeHandler op2_handlers[32] = {
+    illegal_opcode,     // 0
+    op_je,              // 1  je a b c d ?(branch)
+    op_jl,              // 2  jl a b ?(branch)
+    op_jg,              // 3  jg a b ?(branch)
+    op_dec_chk,         // 4  dec_chk (variable) value ?(branch)
+    op_inc_chk,         // 5  inc_chk (variable) value ?(branch)
+    op_jin,             // 6  jin obj1 obj2 ?(branch)
+    op_test,            // 7  test bitmap flags ?(branch)
+    op_or,              // 8  or a b -> (result)
+    op_and,             // 9  and a b -> (result)
+    op_test_attr,       // 10 test_attr obj attribute ?(branch)
+    op_set_attr,        // 11 set_attr obj attribute
+    op_clear_attr,      // 12 clear_attr obj attribute
+    op_store,           // 13 store (variable) value
+    op_insert_obj,      // 14 insert_obj obj destination
+    op_loadw,           // 15 loadw array index -> (result)
+    op_loadb,           // 16 loadb array index -> (result)
+    op_get_prop,        // 17 get_prop obj property -> (result)
+    op_get_prop_addr,   // 18 get_prop_addr obj property -> (result)
+    op_get_next_prop,   // 19 get_next_prop obj property -> (result)
+    op_add,             // 20 add a b -> (result)
+    op_sub,             // 21 sub a b -> (result)
+    op_mul,             // 22 mul a b -> (result)
+    op_div,             // 23 div a b -> (result)
+    op_mod,             // 24 mod a b -> (result)
+    op_call_vs,         // 25 call_2s routine arg -> (result)
+    op_call_vn,         // 26 call_2n routine arg
+    op_set_colour,      // 27 set_colour foreground background
+    op_throw,           // 28 throw value stack-frame
+    illegal_opcode,     // 29
+    illegal_opcode,     // 30
+    illegal_opcode,     // 31
+};
+
+// VAR: opcode bytes 0xE0..0xFF.
+OpcodeHandler var_handlers[32] = {
+    op_call_vs,         // 0  call_vs routine args -> (result)
+    op_storew,          // 1  storew array index value
+    op_storeb,          // 2  storeb array index value
+    op_put_prop,        // 3  put_prop obj property value
+    op_read,            // 4  sread / aread text parse time routine
+    op_print_char,      // 5  print_char zscii
+    op_print_num,       // 6  print_num value
+    op_random,          // 7  random range -> (result)
+    op_push,            // 8  push value
+    op_pull,            // 9  pull (variable)
+    op_split_window,    // 10 split_window lines
+    op_set_window,      // 11 set_window window
+    op_call_vs,         // 12 call_vs2 routine args (up to 7) -> (result)
+    op_erase_window,    // 13 erase_window window
+    op_erase_line,      // 14 erase_line value
+    op_set_cursor,      // 15 set_cursor line column window
+    op_get_cursor,      // 16 get_cursor array
+    op_set_text_style,  // 17 set_text_style style
+    op_buffer_mode,     // 18 buffer_mode flag
+    op_output_stream,   // 19 output_stream number table width
+    op_input_stream,    // 20 input_stream number
+    op_sound_effect,    // 21 sound_effect number effect volume routine
+    op_read_char,       // 22 read_char 1 time routine -> (result)
+    op_scan_table,      // 23 scan_table x table len form -> (result) ?(branch)
+    op_not,             // 24 not value -> (result)
+    op_call_vn,         // 25 call_vn routine args
+    op_call_vn,         // 26 call_vn2 routine args
+    op_tokenise,        // 27 tokenise text parse dictionary flag
+    op_encode_text,     // 28 encode_text zscii-text length from coded-text
+    op_copy_table,      // 29 copy_table first second size
+    op_print_table,     // 30 print_table zscii-text width height skip
+    op_check_arg_count, // 31 check_arg_count argument-number ?(branch)
+};
+
+// EXT: after 0xBE, slot = extended opcode number.
+OpcodeHandler ext_handlers[29] = {
+    op_save,            // 0  save table bytes name -> (result)
+    op_restore,         // 1  restore table bytes name -> (result)
+    op_log_shift,       // 2  log_shift number places -> (result)
+    op_art_shift,       // 3  art_shift number places -> (result)
+    op_set_font,        // 4  set_font font -> (result)
+    op_draw_picture,    // 5  draw_picture picture y x
+    op_picture_data,    // 6  picture_data picture array ?(branch)
+    op_erase_picture,   // 7  erase_picture picture y x
+    op_set_margins,     // 8  set_margins left right window
+    op_save_undo,       // 9  save_undo -> (result)
+    op_restore_undo,    // 10 restore_undo -> (result)
+    illegal_opcode,     // 11 print_unicode: not provided
+    op_check_unicode,   // 12 check_unicode: not provided
+    illegal_opcode,     // 13
+    illegal_opcode,     // 14
+    illegal_opcode,     // 15
+    op_move_window,     // 16 move_window window y x
+    op_window_size,     // 17 window_size window y x
+    op_window_style,    // 18 window_style window flags operation
+    op_get_wind_prop,   // 19 get_wind_prop window property -> (result)
+    op_scroll_window,   // 20 scroll_window window pixels
+    op_pop_stack,       // 21 pop_stack items stack
+    op_read_mouse,      // 22 read_mouse array
+    op_mouse_window,    // 23 mouse_window window
+    op_push_stack,      // 24 push_stack value stack ?(branch)
+    op_put_wind_prop,   // 25 put_wind_prop window property value
+    op_print_form,      // 26 print_form formatted-table
+    op_make_menu,       // 27 make_menu number table ?(branch)
+    op_picture_table,   // 28 picture_table table
+};
+
+void select_version_slots(int version) {
+    if (version >= 5) {
+        op0_handlers[9] = op_catch;
+        op1_handlers[15] = op_call_vn;
+    } else {
+        op0_handlers[9] = op_pop;
+        op1_handlers[15] = op_not;
+    }
+}
+
+void derive_file_names(const std::string& story_path) {
+    // Replace the extension of the file name itself; a leading dot is not an extension.
+    size_t name_start = story_path.find_last_of("/\\");
+    name_start = name_start == std::string::npos ? 0 : name_start + 1;
+    size_t dot = story_path.find_last_of('.');
+    std::string base;
+    if (dot != std::string::npos && dot > name_start)
+        base = story_path.substr(0, dot + 1);
+    else
+        base = story_path + ".";
+    transcript_name = base + "scr";
+    record_name = base + "rec";
+    save_name = base + "sav";
+    aux_name = base + "aux";
+}
+
+void reset_globals() {
+    story_size = 0;
+    story_quirk = quirk_none;
+    header = StoryHeader{};
+    header.font_height_units = 1;
+    header.font_width_units = 1;
+    header.standard_minor = 2;
+    std::memset(machine.stack, 0, sizeof machine.stack);
+    machine.sp = stack_size;
+    machine.fp = stack_size;
+    reset_stream_flags();
+    reset_window_flags();
+    reset_watch_flags();
+    reset_output_buffer();
+}
+
+int interpreter_main() {
+    user_options.story_running = 1;
+    reset_globals();
+    derive_file_names(user_options.story_path);
+    flush_active = false;
+    machine.exit_level = 0;
+    load_story();
+    host_init_screen();
+    if (user_options.screen_ready) {
+        init_undo();
+        restart_story();
+        interpret();
+        free_story();
+        host_more_prompt();
+    } else {
+        free_story();
+    }
+    user_options.story_running = 0;
+    host_reset_screen();
+    return 0;
+}
+
+void runtime_error(const char* message) {
+    flush_word_buffer();
+    if (user_options.ignore_errors) return;
+    host_fatal_error(message);
+}
+
+void load_operand(int type) {
+    zword value;
+    if (type == 0) {
+        value = code_word();
+    } else if (type == 1) {
+        value = code_byte();
+    } else {
+        int variable = code_byte();
+        if (variable == 0)
+            value = pop_value();
+        else if (variable < 16)
+            value = local_variable(variable);
+        else
+            value = get_word(global_address(variable));
+    }
+    machine.operands[machine.operand_count++] = value;
+}
+
+void load_all_operands(zbyte types) {
+    for (int shift = 6; shift >= 0; shift -= 2) {
+        int type = (types >> shift) & 3;
+        if (type == 3) return;
+        load_operand(type);
+    }
+}
+
+void interpret() {
+    while (machine.exit_level == 0) {
+        // Branches, returns and running off the end can put pc anywhere; no instruction
+        // starts outside the story.
+        if (machine.pc >= uint32_t(story_size)) host_fatal_error("Jump to illegal address");
+        zbyte opcode = code_byte();
+        machine.operand_count = 0;
+        if (opcode < 0x80) {
+            load_operand(opcode & 0x40 ? 2 : 1);
+            load_operand(opcode & 0x20 ? 2 : 1);
+            op2_handlers[opcode & 0x1F]();
+        } else if (opcode < 0xB0) {
+            load_operand((opcode >> 4) & 3);
+            op1_handlers[opcode & 0x0F]();
+        } else if (opcode < 0xC0) {
+            op0_handlers[opcode - 0xB0]();
+        } else {
+            if (opcode == 0xEC || opcode == 0xFA) {
+                zbyte first = code_byte();
+                zbyte second = code_byte();
+                load_all_operands(first);
+                load_all_operands(second);
+            } else {
+                load_all_operands(code_byte());
+            }
+            if (opcode < 0xE0)
+                op2_handlers[opcode - 0xC0]();
+            else
+                var_handlers[opcode - 0xE0]();
+        }
+    }
+}
+
+void op_quit() { machine.exit_level = 4; }
+
+void op_nop() {}
+
+void op_piracy() { branch_on(true); }
+
+void op_extended() {
+    zbyte number = code_byte();
+    load_all_operands(code_byte());
+    if (number < 29) ext_handlers[number]();
+}
+
+void illegal_opcode() { runtime_error("Illegal opcode"); }
+
+// check_unicode is not provided, but its store byte is consumed so that an ignored error
+// does not run that byte as code.
+void op_check_unicode() {
+    illegal_opcode();
+    store_result(0);
+}
+
+// No menus are offered.
+void op_make_menu() { branch_on(false); }

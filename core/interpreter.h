@@ -1,0 +1,38 @@
+// interpreter.h: the interpreter thread's main routine, the dispatch loop and its tables.
+#pragma once
+
+#include <string>
+
+#include "core/machine.h"
+
+using OpcodeHandler = void (*)();
+
+extern OpcodeHandler op0_handlers[16];
+extern OpcodeHandler op1_handlers[16];
+extern OpcodeHandler op2_handlers[32];
+extern OpcodeHandler var_handlers[32];
+extern OpcodeHandler ext_handlers[29];
+
+// Default file names, derived from the story's path at start-up.
+extern std::string transcript_name;
+extern std::string record_name;
+extern std::string save_name;
+extern std::string aux_name;
+
+int interpreter_main();
+void reset_globals();
+void interpret();
+void runtime_error(const char* message);
+void derive_file_names(const std::string& story_path);
+void select_version_slots(int version);
+
+void load_operand(int type);
+void load_all_operands(zbyte types);
+
+void op_quit();
+void op_nop();
+void op_piracy();
+void op_extended();
+void illegal_opcode();
+void op_check_unicode();
+void op_make_menu();

@@ -1,0 +1,106 @@
+// machine.h: the types and globals shared by the whole interpreter core.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+using zbyte = uint8_t;
+using zword = uint16_t;
+
+// The image is allocated with this much zero-filled room past max(story_size, 65536), so that
+// every 16-bit address, the byte after it, and the operands of an instruction that starts
+// inside the story all lie inside the allocation.
+constexpr uint32_t image_padding = 64;
+
+enum StoryQuirk { quirk_none = 0, quirk_beyond_zork = 1, quirk_sherlock = 2 };
+
+struct StoryHeader {
+    zbyte version;
+    zbyte config_flags;
+    zword release;
+    zword start_pc;
+    zword dictionary;
+    zword object_table;
+    zword global_table;
+    zword dynamic_size;
+    zword flags2;
+    char serial[7];  // six characters and a terminator
+    zword abbreviations;
+    zword file_length;
+    zword checksum;
+    zbyte interpreter_number;
+    zbyte interpreter_version;
+    zbyte screen_rows;
+    zbyte screen_cols;
+    zword screen_width;
+    zword screen_height;
+    zbyte font_height_units;
+    zbyte font_width_units;
+    zword routines_offset;
+    zword strings_offset;
+    zbyte default_background;
+    zbyte default_foreground;
+    zword terminators;
+    zword line_width;
+    zbyte standard_major;
+    zbyte standard_minor;
+    zword alphabet_table;
+    zword extension_table;
+    zbyte user_name[8];
+};
+
+constexpr int stack_size = 1024;
+
+struct OperandRecord {
+    zword operands[8];
+    int operand_count;
+};
+
+struct MachineState {
+    uint32_t pc;               // offset of the next code byte in the image
+    zword stack[stack_size];   // grows downwards from stack_size
+    uint32_t sp;               // 0..1024; 1024 is empty
+    uint32_t fp;               // 0..1024; 1024 while no frame exists
+    zword operands[8];
+    int operand_count;
+    int exit_level;            // the dispatch loop runs while it is 0
+    OperandRecord operand_ring[3];
+    int ring_index;
+};
+
+extern zbyte* story_image;
+extern int32_t story_size;
+extern StoryHeader header;
+extern StoryQuirk story_quirk;
+extern MachineState machine;
+
+// Byte and word access at 16-bit addresses: always inside the padded image.
+inline zbyte get_byte(zword address) { return story_image[address]; }
+inline zword get_word(zword address) {
+    return zword((story_image[address] << 8) | story_image[uint32_t(address) + 1]);
+}
+inline void put_word_raw(zword address, zword value) {
+    story_image[address] = zbyte(value >> 8);
+    story_image[uint32_t(address) + 1] = zbyte(value);
+}
+
+// Code bytes at pc. The dispatch loop guarantees that an instruction starts below story_size,
+// so its operand bytes lie inside the padding at worst.
+inline zbyte code_byte() { return story_image[machine.pc++]; }
+inline zword code_word() {
+    zword w = zword((story_image[machine.pc] << 8) | story_image[machine.pc + 1]);
+    machine.pc += 2;
+    return w;
+}
+
+// The evaluation stack. A pop from an empty stack gives 0 and a push past its bottom is
+// dropped, so sp never leaves 0..1024.
+inline void push_value(zword value) {
+    if (machine.sp > 0) machine.stack[--machine.sp] = value;
+}
+inline zword pop_value() {
+    return machine.sp < stack_size ? machine.stack[machine.sp++] : zword(0);
+}
+// Local n (1..15) of the current frame; the mask keeps a damaged frame inside the stack.
+inline zword& local_variable(int n) { return machine.stack[(machine.fp - n) & (stack_size - 1)]; }
+inline zword global_address(int v) { return zword(header.global_table + 2 * (v - 16)); }

@@ -1,0 +1,28 @@
+// output.h: the word buffer, word wrap, line breaks, [MORE] counting and newline interrupts.
+#pragma once
+
+#include "core/machine.h"
+
+constexpr int style_code = 1;
+constexpr int font_code = 2;
+constexpr int word_buffer_size = 200;
+
+extern bool flush_active;
+extern bool more_prompts;
+
+void reset_output_buffer();
+
+void buffer_char(int c);
+void buffer_new_line();
+void flush_word_buffer();
+void screen_put_word(const char* s);
+void screen_put_char(int c);
+void screen_line_break();
+int room_left();
+void place_host_cursor();
+void count_down_newline_interrupt();
+void set_more_prompts(bool on);
+
+// The screen side of interpreter messages.
+void screen_begin_message();
+void screen_end_message();

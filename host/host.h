@@ -1,0 +1,59 @@
+// host.h: the operations through which the interpreter core reaches the outside world.
+// Coordinates are 1-based character cells; strings may carry the embedded codes
+// 1 (style, followed by a style byte) and 2 (font, followed by a font number).
+#pragma once
+
+#include <string>
+
+#include "host/user_options.h"
+
+// File modes of host_read_file_name.
+enum FileMode {
+    file_mode_restore = 0,
+    file_mode_save = 1,
+    file_mode_transcript = 2,
+    file_mode_playback = 3,
+    file_mode_record = 4,
+    file_mode_load_aux = 5,
+    file_mode_save_aux = 6,
+};
+
+// Display
+void host_display_char(int c);
+void host_display_string(const char* s);
+int host_char_width(int c);
+int host_string_width(const char* s);
+void host_erase_area(int top, int left, int bottom, int right);
+void host_scroll_area(int top, int left, int bottom, int right, int units);
+void host_set_cursor(int row, int column);
+void host_set_text_style(int style);
+void host_set_colour(int foreground, int background);
+void host_hide_cursor();
+void host_show_cursor();
+
+// Input: timeouts in tenths of a second, 0 or less for none. Both return 0 on timeout.
+int host_read_key(int timeout);
+// Edits the line in buffer (which may hold preloaded text) and stores at most max characters
+// and a terminating zero; buffer holds at least max + 1 bytes.
+int host_read_line(int max, char* buffer, int timeout, int units_left, bool continued);
+
+// Files, dialogs, lifecycle
+bool host_read_file_name(std::string& path, const std::string& default_name, int mode);
+[[noreturn]] void host_fatal_error(const char* message);
+void host_init_screen();
+void host_reset_screen();
+void host_more_prompt();
+unsigned host_random_seed();
+void host_beep(int number);
+
+// Pictures, fonts and sound: none on this host.
+void host_draw_picture(int picture, int row, int column);
+bool host_picture_size(int picture, int* height, int* width);
+bool host_query_font(int font, int* height, int* width);
+int host_colour_under_cursor();
+void host_set_font(int font);
+void host_prepare_sample(int number);
+void host_start_sample(int number, int volume, int repeats);
+void host_stop_sample();
+void host_finish_with_sample();
+void host_wait_sample();

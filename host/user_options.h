@@ -1,0 +1,29 @@
+// user_options.h: the options and application state that the front end and the core share.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+constexpr int max_macros = 10;
+
+struct UserOptions {
+    std::atomic<int> screen_ready{0};
+    std::atomic<int> story_running{0};
+    int font_height = 0;
+    int font_width = 0;
+    int base_style = 0;
+    int use_styles = 0;
+    int use_colours = 1;
+    int ascii_substitutes = 1;
+    int tandy_bit = 0;
+    std::string current_dir;
+    std::string story_path;
+    int show_compass = 0;
+    std::string macro_names[max_macros];
+    std::string macro_actions[max_macros];
+    int macro_count = 0;
+    int expand_abbreviations = 0;
+    int ignore_errors = 1;
+};
+
+extern UserOptions user_options;
