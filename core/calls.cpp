@@ -1,18 +1,165 @@
-// calls.cpp: (not yet written)
+// calls.cpp: routine frames on the evaluation stack, calls and returns, the store and branch
+// conventions, direct calls from the interpreter into the story, and control-flow opcodes.
 #include "core/calls.h"
 
-void call_routine(zword routine, int argument_count, const zword* arguments, int call_type) {}
-void return_from_routine(zword value) {}
-void store_result(zword value) {}
-void branch_on(bool condition) {}
-int16_t direct_call(zword routine) { return {}; }
-void op_call_vs() {}
-void op_call_vn() {}
-void op_ret() {}
-void op_ret_popped() {}
-void op_rtrue() {}
-void op_rfalse() {}
-void op_jump() {}
-void op_catch() {}
-void op_throw() {}
-void op_check_arg_count() {}
+#include <algorithm>
+#include <cstring>
+
+#include "core/interpreter.h"
+
+namespace {
+
+uint32_t unpack_routine(zword routine) {
+    switch (header.version) {
+    case 1: case 2: case 3: return uint32_t(routine) * 2;
+    case 4: case 5: return uint32_t(routine) * 4;
+    case 6: case 7: return uint32_t(routine) * 4 + 8u * header.routines_offset;
+    default: return uint32_t(routine) * 8;
+    }
+}
+
+// A call that cannot be made pushes no frame; the instruction completes as if the routine
+// had returned 0 at once.
+bool refuse_call(const char* message, int call_type) {
+    runtime_error(message);
+    if (call_type == call_store) store_result(0);
+    return false;
+}
+
+}  // namespace
+
+// Returns whether the frame was pushed.
+static bool push_frame(zword routine, int argument_count, const zword* arguments, int call_type) {
+    uint32_t address = unpack_routine(routine);
+    if (address >= uint32_t(story_size)) return refuse_call("Call to illegal address", call_type);
+    int locals = story_image[address];
+    if (locals > 15) return refuse_call("Call to non-routine", call_type);
+    // Room for the four frame words and every local, so that no push of the frame is lost.
+    if (machine.sp < uint32_t(4 + std::max(argument_count, locals)))
+        return refuse_call("Stack overflow", call_type);
+
+    uint32_t offset = machine.pc;
+    push_value(zword(offset >> 9));
+    push_value(zword(offset & 0x1FF));
+    push_value(zword(machine.fp - 1));
+    push_value(zword(argument_count | (call_type << 8)));
+    machine.fp = machine.sp;
+
+    machine.pc = address + 1;
+    for (int i = 1; i <= locals; ++i) {
+        zword initial = header.version <= 4 ? code_word() : zword(0);
+        push_value(i <= argument_count ? arguments[i - 1] : initial);
+    }
+    return true;
+}
+
+void call_routine(zword routine, int argument_count, const zword* arguments, int call_type) {
+    push_frame(routine, argument_count, arguments, call_type);
+}
+
+void return_from_routine(zword value) {
+    machine.sp = machine.fp;
+    int call_type = pop_value() >> 8;
+    // A damaged frame cannot move fp outside the stack.
+    machine.fp = std::min<uint32_t>(zword(pop_value() + 1), stack_size);
+    uint32_t low = pop_value();
+    uint32_t high = pop_value();
+    machine.pc = low | (high << 9);
+    if (call_type == call_store) {
+        store_result(value);
+    } else if (call_type == call_direct) {
+        const OperandRecord& saved = machine.operand_ring[machine.ring_index];
+        std::memcpy(machine.operands, saved.operands, sizeof machine.operands);
+        machine.operand_count = saved.operand_count;
+        machine.ring_index = (machine.ring_index + 2) % 3;
+        machine.exit_level++;
+        push_value(value);
+    }
+}
+
+void store_result(zword value) {
+    int variable = code_byte();
+    if (variable == 0)
+        push_value(value);
+    else if (variable < 16)
+        local_variable(variable) = value;
+    else
+        put_word_raw(global_address(variable), value);
+}
+
+void branch_on(bool condition) {
+    zbyte first = code_byte();
+    int offset = first & 0x3F;
+    if (!(first & 0x40)) {
+        offset = (offset << 8) | code_byte();
+        if (offset & 0x2000) offset -= 0x4000;
+    }
+    if (bool(first & 0x80) != condition) return;
+    if (offset == 0 || offset == 1)
+        return_from_routine(zword(offset));
+    else
+        machine.pc += offset - 2;
+}
+
+int16_t direct_call(zword routine) {
+    if (routine == 0) return 0;
+    machine.ring_index = (machine.ring_index + 1) % 3;
+    OperandRecord& saved = machine.operand_ring[machine.ring_index];
+    std::memcpy(saved.operands, machine.operands, sizeof saved.operands);
+    saved.operand_count = machine.operand_count;
+    if (!push_frame(routine, 0, nullptr, call_direct)) {
+        machine.ring_index = (machine.ring_index + 2) % 3;
+        return 0;
+    }
+    interpret();
+    machine.exit_level--;
+    return int16_t(pop_value());
+}
+
+void op_call_vs() {
+    if (machine.operand_count == 0 || machine.operands[0] == 0)
+        store_result(0);
+    else
+        call_routine(machine.operands[0], machine.operand_count - 1, machine.operands + 1, call_store);
+}
+
+void op_call_vn() {
+    if (machine.operand_count > 0 && machine.operands[0] != 0)
+        call_routine(machine.operands[0], machine.operand_count - 1, machine.operands + 1, call_discard);
+}
+
+void op_ret() { return_from_routine(machine.operands[0]); }
+
+void op_ret_popped() { return_from_routine(pop_value()); }
+
+void op_rtrue() { return_from_routine(1); }
+
+void op_rfalse() { return_from_routine(0); }
+
+void op_jump() {
+    int32_t target = int32_t(machine.pc) + int16_t(machine.operands[0]) - 2;
+    // An ignored error leaves pc after the jump.
+    if (target < 0 || target >= story_size)
+        runtime_error("Jump to illegal address");
+    else
+        machine.pc = uint32_t(target);
+}
+
+void op_catch() { store_result(zword(machine.fp)); }
+
+void op_throw() {
+    // An ignored error skips the throw.
+    if (machine.operands[1] >= stack_size) {
+        runtime_error("Bad stack frame");
+        return;
+    }
+    machine.fp = machine.operands[1];
+    return_from_routine(machine.operands[0]);
+}
+
+void op_check_arg_count() {
+    if (machine.fp >= stack_size)
+        branch_on(machine.operands[0] == 0);
+    else
+        branch_on((machine.stack[machine.fp] & 0xFF) >= machine.operands[0]);
+}

@@ -1,8 +1,149 @@
-// story.cpp: (not yet written)
+// story.cpp: loading the story file, caching and writing back the header, and the guarded
+// stores into dynamic memory.
 #include "core/story.h"
 
-FILE* story_file = {};
-void load_story() {}
-void write_back_header() {}
-void store_byte(zword address, zbyte value) {}
-void store_word(zword address, zword value) {}
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/interpreter.h"
+#include "core/streams.h"
+#include "core/windows.h"
+#include "host/host.h"
+
+FILE* story_file = nullptr;
+
+namespace {
+
+struct QuirkRecord {
+    zword release;
+    char serial[7];
+    StoryQuirk quirk;
+};
+
+const QuirkRecord quirk_table[6] = {
+    {21, "871214", quirk_sherlock},    {26, "880127", quirk_sherlock},
+    {47, "870915", quirk_beyond_zork}, {49, "870917", quirk_beyond_zork},
+    {51, "870923", quirk_beyond_zork}, {57, "871221", quirk_beyond_zork},
+};
+
+constexpr size_t read_chunk = 32768;
+
+zword header_word(const zbyte* bytes, int offset) { return zword((bytes[offset] << 8) | bytes[offset + 1]); }
+
+StoryQuirk find_quirk(zword release, const char* serial) {
+    StoryQuirk quirk = quirk_none;
+    for (const QuirkRecord& row : quirk_table) {
+        if (row.release != release) continue;
+        if (std::memcmp(row.serial, serial, 6) != 0) break;
+        quirk = row.quirk;
+    }
+    return quirk;
+}
+
+int32_t file_size_scale(int version) { return version <= 3 ? 2 : version <= 5 ? 4 : 8; }
+
+int32_t measure_file() {
+    std::fseek(story_file, 0, SEEK_END);
+    long size = std::ftell(story_file);
+    std::fseek(story_file, 64, SEEK_SET);
+    return size < 0 ? 0 : int32_t(std::min<long>(size, INT32_MAX));
+}
+
+void cache_header(const zbyte* bytes) {
+    header.version = bytes[0];
+    if (header.version < 1 || header.version > 8) host_fatal_error("Unknown Z-code version");
+    header.config_flags = bytes[1];
+    if (header.version == 3 && (header.config_flags & 1)) host_fatal_error("Byte swapped story file");
+    header.release = header_word(bytes, 2);
+    header.start_pc = header_word(bytes, 6);
+    header.dictionary = header_word(bytes, 8);
+    header.object_table = header_word(bytes, 10);
+    header.global_table = header_word(bytes, 12);
+    header.dynamic_size = header_word(bytes, 14);
+    header.flags2 = header_word(bytes, 16);
+    std::memcpy(header.serial, bytes + 18, 6);
+    header.serial[6] = 0;
+    story_quirk = find_quirk(header.release, header.serial);
+    header.abbreviations = header_word(bytes, 24);
+    header.file_length = header_word(bytes, 26);
+    header.checksum = header_word(bytes, 28);
+    header.alphabet_table = header_word(bytes, 52);
+    header.routines_offset = header_word(bytes, 40);
+    header.strings_offset = header_word(bytes, 42);
+    header.terminators = header_word(bytes, 46);
+    header.extension_table = header_word(bytes, 54);
+}
+
+void read_exactly(zbyte* into, size_t count) {
+    if (std::fread(into, 1, count, story_file) != count) host_fatal_error("Story file read error");
+}
+
+}  // namespace
+
+void load_story() {
+    story_file = std::fopen(user_options.story_path.c_str(), "rb");
+    if (!story_file) host_fatal_error("Cannot open story file");
+
+    zbyte first_bytes[64];
+    read_exactly(first_bytes, 64);
+    cache_header(first_bytes);
+
+    story_size = header.file_length ? int32_t(header.file_length) * file_size_scale(header.version)
+                                    : measure_file();
+    // A story must hold its header and its dynamic memory.
+    if (story_size < 64 || story_size < int32_t(header.dynamic_size)) host_fatal_error("Story file read error");
+    select_version_slots(header.version);
+
+    size_t allocation = size_t(std::max<int32_t>(story_size, 65536)) + image_padding;
+    story_image = static_cast<zbyte*>(std::calloc(allocation, 1));
+    if (!story_image) host_fatal_error("Out of memory");
+
+    std::fseek(story_file, 0, SEEK_SET);
+    read_exactly(story_image, 64);
+    for (size_t at = 64; at < size_t(story_size); at += read_chunk)
+        read_exactly(story_image + at, std::min(read_chunk, size_t(story_size) - at));
+}
+
+void write_back_header() {
+    story_image[1] = header.config_flags;
+    put_word_raw(16, header.flags2);
+    if (header.version >= 4) {
+        story_image[30] = header.interpreter_number;
+        story_image[31] = header.interpreter_version;
+        story_image[32] = header.screen_rows;
+        story_image[33] = header.screen_cols;
+    }
+    if (header.version >= 5) {
+        bool v6 = header.version == 6;
+        put_word_raw(34, v6 ? header.screen_width : header.screen_cols);
+        put_word_raw(36, v6 ? header.screen_height : header.screen_rows);
+        story_image[38] = v6 ? header.font_height_units : 1;
+        story_image[39] = v6 ? header.font_width_units : 1;
+        story_image[44] = header.default_background;
+        story_image[45] = header.default_foreground;
+    }
+    if (header.version == 6)
+        for (int i = 0; i < 8; ++i) store_byte(zword(56 + i), header.user_name[i]);
+    story_image[50] = header.standard_major;
+    story_image[51] = header.standard_minor;
+}
+
+void store_byte(zword address, zbyte value) {
+    // When the error is ignored the store goes ahead: a 16-bit address is inside the image.
+    if (address >= header.dynamic_size) runtime_error("Store out of dynamic memory");
+    if (address == 17) {
+        header.flags2 = zword((header.flags2 & ~3) | (value & 3));
+        if ((value & 1) && !transcript_active)
+            transcript_open();
+        else if (!(value & 1) && transcript_active)
+            transcript_close();
+        emit_style();
+    }
+    story_image[address] = value;
+}
+
+void store_word(zword address, zword value) {
+    store_byte(address, zbyte(value >> 8));
+    store_byte(zword(address + 1), zbyte(value));
+}
