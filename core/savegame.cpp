@@ -1,6 +1,254 @@
-// savegame.cpp: (not yet written)
+// savegame.cpp: the save and restore opcodes: whole games in a compact file of our own, and
+// story tables in auxiliary files.
+//
+// A saved game holds, big-endian: the release and checksum words, pc in three bytes, sp and
+// fp, the stack words from sp to the end, and then dynamic memory as (run, value) pairs
+// against the story file: run bytes equal to the file's, then one byte given as value.
 #include "core/savegame.h"
 
-void aux_file_name(std::string& name, zword name_address) {}
-void op_save() {}
-void op_restore() {}
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/calls.h"
+#include "core/interpreter.h"
+#include "core/story.h"
+#include "core/text.h"
+#include "core/windows.h"
+#include "host/host.h"
+
+namespace {
+
+constexpr size_t save_header_size = 11;
+constexpr int longest_run = 255;
+
+void deliver_result(zword result) {
+    if (header.version <= 3)
+        branch_on(result != 0);
+    else
+        store_result(result);
+}
+
+// The story file's own bytes of dynamic memory, which the running story never changes.
+bool read_original_memory(std::vector<zbyte>& original) {
+    original.resize(header.dynamic_size);
+    return story_file && std::fseek(story_file, 0, SEEK_SET) == 0 &&
+           std::fread(original.data(), 1, original.size(), story_file) == original.size();
+}
+
+void append_word(std::vector<zbyte>& out, uint32_t value) {
+    out.push_back(zbyte(value >> 8));
+    out.push_back(zbyte(value));
+}
+
+uint32_t word_at(const zbyte* bytes) { return uint32_t(bytes[0] << 8 | bytes[1]); }
+
+// A pair closes at a changed byte, at a full run and at the last byte, so the pairs cover
+// dynamic memory exactly.
+void encode_memory(const std::vector<zbyte>& original, std::vector<zbyte>& out) {
+    int run = 0;
+    for (size_t i = 0; i < original.size(); ++i) {
+        zbyte value = story_image[i];
+        if (value != original[i] || run == longest_run || i + 1 == original.size()) {
+            out.push_back(zbyte(run));
+            out.push_back(value);
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+}
+
+std::vector<zbyte> encode_game(const std::vector<zbyte>& original) {
+    std::vector<zbyte> out;
+    append_word(out, header.release);
+    append_word(out, header.checksum);
+    out.push_back(zbyte(machine.pc >> 16));
+    append_word(out, machine.pc);
+    append_word(out, machine.sp);
+    append_word(out, machine.fp);
+    for (uint32_t i = machine.sp; i < stack_size; ++i) append_word(out, machine.stack[i]);
+    encode_memory(original, out);
+    return out;
+}
+
+enum class FileOutcome { done, not_opened, failed };
+
+// Writes beside the target and renames over it only once every byte is on disk, so a failed
+// save never destroys an earlier file of that name.
+FileOutcome write_whole_file(const std::string& path, const zbyte* data, size_t size) {
+    std::string temporary = path + ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) return FileOutcome::not_opened;
+    bool written = std::fwrite(data, 1, size, file) == size;
+    written = std::fclose(file) == 0 && written;
+    written = written && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!written) std::remove(temporary.c_str());
+    return written ? FileOutcome::done : FileOutcome::failed;
+}
+
+// Reads at most limit bytes; a longer file gives limit + 1 bytes, enough to see that it is.
+FileOutcome read_whole_file(const std::string& path, size_t limit, std::vector<zbyte>& data) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return FileOutcome::not_opened;
+    data.resize(limit + 1);
+    data.resize(std::fread(data.data(), 1, data.size(), file));
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? FileOutcome::failed : FileOutcome::done;
+}
+
+struct SavedGame {
+    uint32_t pc;
+    uint32_t sp;
+    uint32_t fp;
+    const zbyte* stack;  // the words from sp to the end of the stack
+    const zbyte* runs;   // the (run, value) pairs
+};
+
+bool runs_cover_dynamic_memory(const zbyte* runs, const zbyte* end) {
+    uint32_t covered = 0;
+    while (covered < header.dynamic_size) {
+        if (end - runs < 2) return false;
+        covered += runs[0] + 1u;
+        runs += 2;
+    }
+    return covered == header.dynamic_size && runs == end;
+}
+
+// Checks the whole file before anything of the machine changes.
+bool parse_saved_game(const std::vector<zbyte>& data, SavedGame& game) {
+    if (data.size() < save_header_size || word_at(&data[0]) != header.release) return false;
+    game.pc = uint32_t(data[4]) << 16 | word_at(&data[5]);
+    game.sp = word_at(&data[7]);
+    game.fp = word_at(&data[9]);
+    if (game.pc >= uint32_t(story_size) || game.sp > stack_size || game.fp > stack_size)
+        return false;
+    size_t stack_bytes = 2 * (stack_size - game.sp);
+    if (data.size() < save_header_size + stack_bytes) return false;
+    game.stack = data.data() + save_header_size;
+    game.runs = game.stack + stack_bytes;
+    return runs_cover_dynamic_memory(game.runs, data.data() + data.size());
+}
+
+void apply_saved_game(const SavedGame& game, const std::vector<zbyte>& original) {
+    const zbyte* pair = game.runs;
+    for (uint32_t address = 0; address < header.dynamic_size; pair += 2) {
+        std::memcpy(story_image + address, original.data() + address, pair[0]);
+        address += pair[0];
+        story_image[address++] = pair[1];
+    }
+    for (uint32_t i = game.sp; i < stack_size; ++i)
+        machine.stack[i] = zword(word_at(game.stack + 2 * (i - game.sp)));
+    machine.pc = game.pc;
+    machine.sp = game.sp;
+    machine.fp = game.fp;
+}
+
+zword save_game() {
+    std::string path;
+    if (!host_read_file_name(path, save_name, file_mode_save)) return 0;
+    save_name = path;
+    std::vector<zbyte> original;
+    FileOutcome outcome = FileOutcome::failed;
+    if (read_original_memory(original)) {
+        std::vector<zbyte> data = encode_game(original);
+        outcome = write_whole_file(path, data.data(), data.size());
+    }
+    if (outcome == FileOutcome::failed) print_cstring("Error writing save file\n");
+    return outcome == FileOutcome::done ? 1 : 0;
+}
+
+zword restore_game() {
+    std::string path;
+    if (!host_read_file_name(path, save_name, file_mode_restore)) return 0;
+    save_name = path;
+    size_t longest = save_header_size + 2 * stack_size + 2 * size_t(header.dynamic_size);
+    std::vector<zbyte> data;
+    FileOutcome outcome = read_whole_file(path, longest, data);
+    if (outcome == FileOutcome::not_opened) return 0;
+    std::vector<zbyte> original;
+    if (outcome == FileOutcome::failed || !read_original_memory(original)) {
+        print_cstring("Error reading save file\n");
+        return 0;
+    }
+    SavedGame game;
+    if (!parse_saved_game(data, game)) {
+        print_cstring("Invalid save file\n");
+        return 0;
+    }
+    apply_saved_game(game, original);
+    if (header.version == 3) split_screen(0);
+    write_back_header();
+    return 2;
+}
+
+// The part of an auxiliary table that lies inside the image.
+uint32_t table_length_in_image(zword table, zword bytes) {
+    if (table >= uint32_t(story_size)) return 0;
+    return std::min<uint32_t>(bytes, uint32_t(story_size) - table);
+}
+
+zword operand_or_zero(int n) { return n < machine.operand_count ? machine.operands[n] : zword(0); }
+
+std::string default_aux_name() {
+    std::string name;
+    aux_file_name(name, operand_or_zero(2));
+    return name;
+}
+
+zword save_table(zword table, zword bytes) {
+    std::string default_name = default_aux_name();
+    std::string path;
+    if (!host_read_file_name(path, default_name, file_mode_save_aux)) return 0;
+    aux_name = default_name;
+    uint32_t length = table_length_in_image(table, bytes);
+    if (length == 0) return 0;
+    return write_whole_file(path, story_image + table, length) == FileOutcome::done ? 1 : 0;
+}
+
+zword restore_table(zword table, zword bytes) {
+    std::string default_name = default_aux_name();
+    std::string path;
+    if (!host_read_file_name(path, default_name, file_mode_load_aux)) return 0;
+    aux_name = default_name;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return 0;
+    size_t count = std::fread(story_image + table, 1, table_length_in_image(table, bytes), file);
+    std::fclose(file);
+    return zword(count);
+}
+
+}  // namespace
+
+void aux_file_name(std::string& name, zword name_address) {
+    if (name_address == 0) {
+        name = aux_name;
+        return;
+    }
+    name.clear();
+    int length = get_byte(name_address);
+    for (int i = 1; i <= length; ++i) {
+        char c = char(get_byte(zword(name_address + i)));
+        if (c == 0) break;
+        name += c;
+    }
+    // The story names a file, never a folder: a directory part is dropped.
+    size_t separator = name.find_last_of("/\\");
+    if (separator != std::string::npos) name.erase(0, separator + 1);
+    if (name.find('.') == std::string::npos) name += ".AUX";
+}
+
+void op_save() {
+    if (machine.operand_count == 0)
+        deliver_result(save_game());
+    else
+        deliver_result(save_table(operand_or_zero(0), operand_or_zero(1)));
+}
+
+void op_restore() {
+    if (machine.operand_count == 0)
+        deliver_result(restore_game());
+    else
+        deliver_result(restore_table(operand_or_zero(0), operand_or_zero(1)));
+}
