@@ -11,6 +11,61 @@
 #include "host/host.h"
 #include "tests/core/fake_host.h"
 
+Code operator+(Code first, const Code& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+static void append_operand(Code& code, Operand operand) {
+    if (operand.type == 0) {
+        code.push_back((operand.value >> 8) & 0xFF);
+        code.push_back(operand.value & 0xFF);
+    } else {
+        code.push_back(operand.value & 0xFF);
+    }
+}
+
+static Code variable_form(int opcode, const std::vector<Operand>& operands) {
+    Code code{opcode};
+    int type_bytes = opcode == 0xEC || opcode == 0xFA ? 2 : 1;
+    for (int t = 0; t < type_bytes; ++t) {
+        int types = 0;
+        for (int i = 0; i < 4; ++i) {
+            size_t index = size_t(4 * t + i);
+            types = (types << 2) | (index < operands.size() ? operands[index].type : 3);
+        }
+        code.push_back(types);
+    }
+    for (Operand operand : operands) append_operand(code, operand);
+    return code;
+}
+
+Code op0(int number) { return {0xB0 + number}; }
+
+Code op1(int number, Operand operand) {
+    Code code{0x80 | (operand.type << 4) | number};
+    append_operand(code, operand);
+    return code;
+}
+
+Code op2(int number, Operand first, Operand second) {
+    if (first.type == 0 || second.type == 0) return op2v(number, {first, second});
+    Code code{(first.type == 2 ? 0x40 : 0) | (second.type == 2 ? 0x20 : 0) | number};
+    append_operand(code, first);
+    append_operand(code, second);
+    return code;
+}
+
+Code op2v(int number, const std::vector<Operand>& operands) { return variable_form(0xC0 + number, operands); }
+
+Code opv(int number, const std::vector<Operand>& operands) { return variable_form(0xE0 + number, operands); }
+
+Code opext(int number, const std::vector<Operand>& operands) {
+    Code code = variable_form(0, operands);
+    code[0] = number;
+    return Code{0xBE} + code;
+}
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tellmoor-XXXXXX").string();
     path = mkdtemp(pattern.data()) ? pattern : std::string();
@@ -46,7 +101,16 @@ uint32_t StoryBuilder::code(std::initializer_list<int> code_bytes) {
     return code(std::vector<int>(code_bytes));
 }
 
-uint32_t StoryBuilder::code(const std::vector<int>& code_bytes) {
+zword StoryBuilder::routine(uint32_t address, int locals, const Code& body) {
+    uint32_t at = address;
+    byte(at++, locals);
+    if (version <= 4)
+        for (int i = 0; i < locals; ++i, at += 2) word(at, 0);
+    for (int b : body) byte(at++, b);
+    return packed(address);
+}
+
+uint32_t StoryBuilder::code(const Code& code_bytes) {
     uint32_t start = code_at;
     for (int b : code_bytes) byte(code_at++, b);
     return start;
@@ -71,6 +135,7 @@ std::string StoryBuilder::save(const TempDir& dir, const std::string& name) {
 }
 
 void start_story(const std::string& path, int rows, int columns) {
+    if (story_image) free_story();
     fake.reset(rows, columns);
     user_options.story_path = path;
     user_options.story_running = 1;

@@ -9,6 +9,25 @@
 
 #include "core/machine.h"
 
+// Operands for the small assembler below: type 0 large constant, 1 small constant, 2 variable.
+struct Operand {
+    int type;
+    int value;
+};
+inline Operand large(int value) { return {0, value}; }
+inline Operand small(int value) { return {1, value}; }
+inline Operand var(int number) { return {2, number}; }
+
+using Code = std::vector<int>;
+Code operator+(Code first, const Code& second);
+// Instructions by form and opcode number; store and branch bytes are appended with +.
+Code op0(int number);
+Code op1(int number, Operand operand);
+Code op2(int number, Operand first, Operand second);   // long form when both fit it
+Code op2v(int number, const std::vector<Operand>& operands);  // 2OP in variable form
+Code opv(int number, const std::vector<Operand>& operands);
+Code opext(int number, const std::vector<Operand>& operands);
+
 // A folder that exists for the life of the object and is removed with everything in it.
 struct TempDir {
     std::string path;
@@ -36,7 +55,10 @@ struct StoryBuilder {
     void word(uint32_t address, int value);
     // Appends code bytes at code_at and returns the address where they start.
     uint32_t code(std::initializer_list<int> code_bytes);
-    uint32_t code(const std::vector<int>& code_bytes);
+    uint32_t code(const Code& code_bytes);
+    // Places a routine (locals count, initial values in versions 1-4, then code) at an
+    // address and returns its packed address.
+    zword routine(uint32_t address, int locals, const Code& body);
     // Packed address of a routine or string at a byte address.
     zword packed(uint32_t address) const;
     // Writes the file (with its length and checksum set in the header) and returns its path.

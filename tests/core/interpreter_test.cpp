@@ -1,0 +1,142 @@
+// Tests of the dispatch loop, the opcode tables, runtime errors and the default file names.
+#include "core/interpreter.h"
+
+#include "tests/core/machine_test.h"
+
+namespace {
+
+using Dispatch = MachineTest;
+
+TEST_F(Dispatch, Opcode0xB9PopsInVersion3AndCatchesInVersion5) {
+    StoryBuilder v3(3);
+    v3.code(opv(8, {small(7)}) + opv(8, {small(9)}) + Code{0xB9} + opv(9, {small(g0)}) + quit);
+    ASSERT_EQ(run(v3), RunEnd::quit);
+    EXPECT_EQ(global(g0), 7);  // the 9 was popped by 0xB9
+
+    StoryBuilder v5(5);
+    v5.code(Code{0xB9, g0} + quit);
+    ASSERT_EQ(run(v5), RunEnd::quit);
+    EXPECT_EQ(global(g0), stack_size);  // catch outside any routine stores the empty frame index
+}
+
+TEST_F(Dispatch, Opcode0x8FIsNotBeforeVersion5AndCallsFromVersion5) {
+    StoryBuilder v4(4);
+    v4.code(op1(15, large(0x00FF)) + Code{g0} + quit);
+    ASSERT_EQ(run(v4), RunEnd::quit);
+    EXPECT_EQ(global(g0), 0xFF00);
+
+    StoryBuilder v5(5);
+    zword routine = v5.routine(0x2000, 0, op2(13, small(g0), small(5)) + op0(0));  // g0 = 5; rtrue
+    v5.code(op1(15, large(routine)) + quit);
+    ASSERT_EQ(run(v5), RunEnd::quit);
+    EXPECT_EQ(global(g0), 5);
+    EXPECT_EQ(machine.sp, uint32_t(stack_size));  // call_1n discards the result
+}
+
+TEST_F(Dispatch, VarOpcode24IsNotInEveryVersion) {
+    for (int version : {3, 5, 8}) {
+        StoryBuilder story(version);
+        story.code(opv(24, {large(0x1234)}) + Code{g0} + quit);
+        ASSERT_EQ(run(story), RunEnd::quit) << version;
+        EXPECT_EQ(global(g0), 0xEDCB) << version;
+    }
+}
+
+TEST_F(Dispatch, IllegalOpcodesAreFatalUnlessErrorsAreIgnored) {
+    const Code illegal[] = {
+        opext(11, {small(65)}),
+        opext(13, {}),
+        Code{0x00, 1, 2},
+        op2v(0, {small(1), small(2)}),
+        op2v(29, {small(1), small(2)}),
+    };
+    for (const Code& code : illegal) {
+        StoryBuilder story(5);
+        story.code(code + op2(13, small(g0), small(1)) + quit);
+        user_options.ignore_errors = 0;
+        EXPECT_EQ(run(story), RunEnd::fatal);
+        EXPECT_EQ(last_fatal(), "Illegal opcode");
+
+        user_options.ignore_errors = 1;
+        EXPECT_EQ(run(story), RunEnd::quit);
+        EXPECT_EQ(global(g0), 1) << "execution goes on after the operands";
+    }
+}
+
+TEST_F(Dispatch, ExtendedNumbersAbove28AreSkippedSilently) {
+    StoryBuilder story(5);
+    story.code(opext(40, {large(0x1234), small(3)}) + op2(13, small(g0), small(1)) + quit);
+    user_options.ignore_errors = 0;
+    ASSERT_EQ(run(story), RunEnd::quit);
+    EXPECT_EQ(global(g0), 1);
+}
+
+TEST_F(Dispatch, CheckUnicodeConsumesItsStoreByte) {
+    StoryBuilder story(5);
+    story.code(opext(12, {small(65)}) + Code{g1} + op2(13, small(g0), small(1)) + quit);
+    ASSERT_EQ(run(story), RunEnd::quit);
+    EXPECT_EQ(global(g0), 1);
+    EXPECT_EQ(global(g1), 0);
+}
+
+TEST_F(Dispatch, CallVs2TakesSevenArgumentsFromTwoTypeBytes) {
+    StoryBuilder story(5);
+    // The routine stores its seventh local into g0.
+    zword routine = story.routine(0x2000, 7, op2(13, small(g0), var(7)) + op0(0));
+    story.code(opv(12, {large(routine), small(1), small(2), small(3), small(4), small(5), small(6), small(77)}) +
+               Code{g1} + quit);
+    ASSERT_EQ(run(story), RunEnd::quit);
+    EXPECT_EQ(global(g0), 77);
+    EXPECT_EQ(global(g1), 1);
+}
+
+TEST_F(Dispatch, PcOutsideTheStoryIsFatal) {
+    StoryBuilder story(5, 0x1100);
+    story.code({0xB4, 0xB4});  // nop, nop, then zeros until the end of the story
+    user_options.ignore_errors = 1;
+    EXPECT_EQ(run(story), RunEnd::fatal);
+    EXPECT_EQ(last_fatal(), "Jump to illegal address");
+}
+
+TEST_F(Dispatch, PiracyBranchesAndMakeMenuDoesNot) {
+    StoryBuilder story(5);
+    // piracy ?+3 skips the store of 1; make_menu never branches, so 2 is stored.
+    story.code(Code{0xBF, 0xC5} + op2(13, small(g0), small(1)) + opext(27, {small(0), small(0)}) + Code{0xC5} +
+               op2(13, small(g1), small(2)) + quit);
+    ASSERT_EQ(run(story), RunEnd::quit);
+    EXPECT_EQ(global(g0), 0);
+    EXPECT_EQ(global(g1), 2);
+}
+
+struct FileNameCase {
+    const char* story;
+    const char* saved_game;
+};
+
+TEST(DefaultFileNames, ReplaceTheFileNamesOwnExtension) {
+    const FileNameCase cases[] = {
+        {"./stories/tale.dat", "./stories/tale.sav"},
+        {"/home/me/.games/zork1.z5", "/home/me/.games/zork1.sav"},
+        {"../games/anchor.z8", "../games/anchor.sav"},
+        {"README", "README.sav"},
+        {"/x/.story", "/x/.story.sav"},
+        {"\\My.Files\\game.z5", "\\My.Files\\game.sav"},
+        {"a.b.c", "a.b.sav"},
+    };
+    for (const FileNameCase& c : cases) {
+        derive_file_names(c.story);
+        EXPECT_EQ(save_name, c.saved_game) << c.story;
+    }
+    derive_file_names("/games/tale.z5");
+    EXPECT_EQ(transcript_name, "/games/tale.scr");
+    EXPECT_EQ(record_name, "/games/tale.rec");
+    EXPECT_EQ(aux_name, "/games/tale.aux");
+}
+
+TEST(DefaultFileNames, LongPathsAreKeptWhole) {
+    std::string folder(300, 'd');
+    derive_file_names("/" + folder + "/tale.z5");
+    EXPECT_EQ(save_name, "/" + folder + "/tale.sav");
+}
+
+}  // namespace
