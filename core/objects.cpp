@@ -1,27 +1,286 @@
-// objects.cpp: (not yet written)
+// objects.cpp: the object tree, attributes, properties and the object-watching trace.
+//
+// Object 0 is "no object": it has no attributes, no relatives and no properties, every change
+// to it is dropped and nothing is reported, so a story that reaches it goes on. All object
+// table addresses are 16-bit and so inside the image; every walk along the tree or a
+// property list is bounded.
 #include "core/objects.h"
 
-bool watch_attribute_assignment = {};
-bool watch_attribute_testing = {};
-bool watch_object_movement = {};
-bool watch_object_locating = {};
-void reset_watch_flags() {}
-zword object_address(zword object) { return {}; }
-zword property_table_address(zword object) { return {}; }
-zword first_property(zword object) { return {}; }
-zword next_property(zword address) { return {}; }
-void unlink_object(zword object) {}
-void op_test_attr() {}
-void op_set_attr() {}
-void op_clear_attr() {}
-void op_jin() {}
-void op_get_parent() {}
-void op_get_child() {}
-void op_get_sibling() {}
-void op_insert_obj() {}
-void op_remove_obj() {}
-void op_get_prop() {}
-void op_get_prop_addr() {}
-void op_get_prop_len() {}
-void op_get_next_prop() {}
-void op_put_prop() {}
+#include "core/calls.h"
+#include "core/interpreter.h"
+#include "core/streams.h"
+#include "core/text.h"
+
+bool watch_attribute_assignment = false;
+bool watch_attribute_testing = false;
+bool watch_object_movement = false;
+bool watch_object_locating = false;
+
+void reset_watch_flags() {
+    watch_attribute_assignment = false;
+    watch_attribute_testing = false;
+    watch_object_movement = false;
+    watch_object_locating = false;
+}
+
+static bool small_objects() { return header.version <= 3; }
+static int max_object() { return small_objects() ? 255 : 2000; }
+static int property_mask() { return small_objects() ? 0x1F : 0x3F; }
+
+// The entry address of an object, without validation: for objects met in the tree.
+static zword entry_of(zword object) {
+    if (small_objects()) return zword(header.object_table + 62 + 9 * (object - 1));
+    return zword(header.object_table + 126 + 14 * (object - 1));
+}
+
+zword object_address(zword object) {
+    if (object > max_object()) runtime_error("Illegal object number");
+    return entry_of(object);
+}
+
+enum Link { link_parent = 0, link_sibling = 1, link_child = 2 };
+
+static zword read_link(zword entry, Link link) {
+    if (small_objects()) return get_byte(zword(entry + 4 + link));
+    return get_word(zword(entry + 6 + 2 * link));
+}
+
+static void write_link(zword entry, Link link, zword value) {
+    if (small_objects())
+        story_image[zword(entry + 4 + link)] = zbyte(value);
+    else
+        put_word_raw(zword(entry + 6 + 2 * link), value);
+}
+
+// The link of a validated operand object; object 0 has none.
+static zword link_of(zword object, Link link) {
+    if (object == 0) return 0;
+    return read_link(object_address(object), link);
+}
+
+zword property_table_address(zword object) {
+    if (object == 0) return 0;
+    return get_word(zword(object_address(object) + (small_objects() ? 7 : 12)));
+}
+
+zword first_property(zword object) {
+    zword table = property_table_address(object);
+    return zword(table + 1 + 2 * get_byte(table));
+}
+
+static bool long_size_byte(zbyte size) { return !small_objects() && (size & 0x80); }
+
+// Bytes taken by the size byte (or bytes) of the property at address.
+static int size_bytes(zword address) { return long_size_byte(get_byte(address)) ? 2 : 1; }
+
+static int short_form_length(zbyte size) { return small_objects() ? (size >> 5) + 1 : (size >> 6) + 1; }
+
+static int data_length(zword address) {
+    zbyte size = get_byte(address);
+    if (long_size_byte(size)) return get_byte(zword(address + 1)) & 0x3F;
+    return short_form_length(size);
+}
+
+zword next_property(zword address) {
+    return zword(address + size_bytes(address) + data_length(address));
+}
+
+static int property_number(zword address) { return get_byte(address) & property_mask(); }
+
+static zword property_data(zword address) { return zword(address + size_bytes(address)); }
+
+static bool one_byte_property(zword address) {
+    return (get_byte(address) & (small_objects() ? 0xE0 : 0xC0)) == 0;
+}
+
+// The size byte where the search for property number stops: the first whose number is not
+// above it. 0 when there is no list to search (object 0) or the list is damaged: numbers
+// descend, so a sound list has no more than mask + 1 entries before its end.
+static zword search_property(zword object, int number) {
+    if (object == 0) return 0;
+    zword address = first_property(object);
+    for (int steps = 0; steps <= property_mask(); ++steps) {
+        if (property_number(address) <= number) return address;
+        address = next_property(address);
+    }
+    return 0;
+}
+
+static zword find_property(zword object, int number) {
+    zword address = search_property(object, number);
+    return address != 0 && property_number(address) == number ? address : 0;
+}
+
+void unlink_object(zword object) {
+    if (object == 0) return;
+    zword entry = object_address(object);
+    zword parent = read_link(entry, link_parent);
+    if (parent == 0) return;
+    zword sibling = read_link(entry, link_sibling);
+    zword parent_entry = entry_of(parent);
+    zword first = read_link(parent_entry, link_child);
+    if (first == object) {
+        write_link(parent_entry, link_child, sibling);
+    } else {
+        // Find the child before this one; a damaged chain that lacks it is left as it is.
+        zword before = first;
+        int steps = 0;
+        while (before != 0 && read_link(entry_of(before), link_sibling) != object) {
+            if (++steps > max_object()) return;
+            before = read_link(entry_of(before), link_sibling);
+        }
+        if (before == 0) return;
+        write_link(entry_of(before), link_sibling, sibling);
+    }
+    write_link(entry, link_parent, 0);
+    write_link(entry, link_sibling, 0);
+}
+
+// The trace: "<tag><first object's name>", optionally " => <second object's name>".
+static void trace_objects(const char* tag, zword first, const zword* second = nullptr) {
+    begin_interpreter_message();
+    print_cstring(tag);
+    print_object_name(first);
+    if (second) {
+        print_cstring(" => ");
+        print_object_name(*second);
+    }
+    end_interpreter_message();
+}
+
+static void trace_attribute(const char* tag, zword object, zword attribute) {
+    begin_interpreter_message();
+    print_cstring(tag);
+    print_object_name(object);
+    print_cstring(" (");
+    print_number(attribute);
+    print_cstring(")");
+    end_interpreter_message();
+}
+
+// Checks the attribute operand; an ignored error skips the operation.
+static bool attribute_in_range(zword attribute, bool quiet_for_sherlock) {
+    if (attribute < (small_objects() ? 32 : 48)) return true;
+    if (!(quiet_for_sherlock && story_quirk == quirk_sherlock)) runtime_error("Illegal attribute number");
+    return false;
+}
+
+static zword attribute_byte(zword object, zword attribute) {
+    return zword(object_address(object) + attribute / 8);
+}
+
+static zbyte attribute_mask(zword attribute) { return zbyte(0x80 >> (attribute % 8)); }
+
+void op_test_attr() {
+    zword object = machine.operands[0], attribute = machine.operands[1];
+    if (!attribute_in_range(attribute, false)) return branch_on(false);
+    if (watch_attribute_testing) trace_attribute("@test_attr ", object, attribute);
+    branch_on(object != 0 && (get_byte(attribute_byte(object, attribute)) & attribute_mask(attribute)));
+}
+
+static void change_attribute(const char* tag, bool watched, bool set) {
+    zword object = machine.operands[0], attribute = machine.operands[1];
+    if (!attribute_in_range(attribute, true)) return;
+    if (watched) trace_attribute(tag, object, attribute);
+    if (object == 0) return;
+    zbyte& flags = story_image[attribute_byte(object, attribute)];
+    flags = set ? zbyte(flags | attribute_mask(attribute)) : zbyte(flags & ~attribute_mask(attribute));
+}
+
+void op_set_attr() { change_attribute("@set_attr ", watch_attribute_assignment, true); }
+
+void op_clear_attr() { change_attribute("@clear_attr ", watch_attribute_assignment, false); }
+
+void op_jin() {
+    zword object = machine.operands[0], parent = machine.operands[1];
+    if (watch_object_locating) trace_objects("@jin ", object, &parent);
+    branch_on(link_of(object, link_parent) == parent);
+}
+
+void op_get_parent() {
+    zword object = machine.operands[0];
+    if (watch_object_locating) trace_objects("@get_parent ", object);
+    store_result(link_of(object, link_parent));
+}
+
+void op_get_child() {
+    zword object = machine.operands[0];
+    if (watch_object_locating) trace_objects("@get_child ", object);
+    zword child = link_of(object, link_child);
+    store_result(child);
+    branch_on(child != 0);
+}
+
+void op_get_sibling() {
+    zword sibling = link_of(machine.operands[0], link_sibling);
+    store_result(sibling);
+    branch_on(sibling != 0);
+}
+
+void op_insert_obj() {
+    zword object = machine.operands[0], destination = machine.operands[1];
+    if (watch_object_movement) trace_objects("@move_obj ", object, &destination);
+    if (object == 0 || destination == 0) return;
+    zword entry = object_address(object);
+    zword destination_entry = object_address(destination);
+    unlink_object(object);
+    write_link(entry, link_parent, destination);
+    write_link(entry, link_sibling, read_link(destination_entry, link_child));
+    write_link(destination_entry, link_child, object);
+}
+
+void op_remove_obj() {
+    zword object = machine.operands[0];
+    if (watch_object_movement) trace_objects("@remove_obj ", object);
+    unlink_object(object);
+}
+
+void op_get_prop() {
+    zword object = machine.operands[0], number = machine.operands[1];
+    zword property = find_property(object, number);
+    if (property == 0)
+        store_result(get_word(zword(header.object_table + 2 * (number - 1))));
+    else if (one_byte_property(property))
+        store_result(get_byte(property_data(property)));
+    else
+        store_result(get_word(property_data(property)));
+}
+
+void op_get_prop_addr() {
+    zword object = machine.operands[0];
+    if (story_quirk == quirk_beyond_zork && object > 2000) return store_result(0);
+    zword property = find_property(object, machine.operands[1]);
+    store_result(property == 0 ? 0 : property_data(property));
+}
+
+// The byte before a property's data is its size byte, or the second of two whose top bit is
+// set; either way the length reads the same.
+void op_get_prop_len() {
+    zword data = machine.operands[0];
+    if (data == 0) return store_result(0);
+    zbyte size = get_byte(zword(data - 1));
+    store_result(zword(long_size_byte(size) ? size & 0x3F : short_form_length(size)));
+}
+
+void op_get_next_prop() {
+    zword object = machine.operands[0], number = machine.operands[1];
+    if (object == 0) return store_result(0);
+    if (number == 0) return store_result(zword(property_number(first_property(object))));
+    zword property = search_property(object, number);
+    if (property == 0 || property_number(property) != number) runtime_error("No such property");
+    if (property == 0 || property_number(property) == 0) return store_result(0);
+    store_result(zword(property_number(next_property(property))));
+}
+
+void op_put_prop() {
+    zword object = machine.operands[0], number = machine.operands[1], value = machine.operands[2];
+    zword property = find_property(object, number);
+    if (property == 0) {
+        if (object != 0) runtime_error("No such property");
+        return;
+    }
+    if (one_byte_property(property))
+        story_image[property_data(property)] = zbyte(value);
+    else
+        put_word_raw(property_data(property), value);
+}

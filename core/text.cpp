@@ -1,18 +1,198 @@
-// text.cpp: (not yet written)
+// text.cpp: Z-string decoding, the interpreter's printers and the print opcodes.
 #include "core/text.h"
 
-const char substitute_pairs[139] = "";
-zbyte alphabet_char(int set, int index) { return {}; }
-void decode_text(TextMode mode, zword address) {}
-void print_cstring(const char* text) {}
-void print_number(zword value) {}
-void print_object_name(zword object) {}
-void op_print() {}
-void op_print_ret() {}
-void op_new_line() {}
-void op_print_addr() {}
-void op_print_paddr() {}
-void op_print_char() {}
-void op_print_num() {}
-void op_print_obj() {}
-void op_print_form() {}
+#include "core/calls.h"
+#include "core/dictionary.h"
+#include "core/interpreter.h"
+#include "core/objects.h"
+#include "core/output.h"
+
+const char substitute_pairs[139] =
+    "aeoeueAeOeUess>><<e i y E I a e i o u y A E I O U Y a e i o u A E I O U a e i o u A E I O U "
+    "a A o O a n o A N O aeAEc C ththThThL oeOE! ? ";
+
+static const char a2_version_1[] = " 0123456789.,!?_#'\"/\\<-:()";
+static const char a2_later[] = " ^0123456789.,!?_#'\"/\\-:()";
+
+zbyte alphabet_char(int set, int index) {
+    if (header.alphabet_table != 0) return get_byte(zword(header.alphabet_table + 26 * set + index));
+    if (set == 0) return zbyte('a' + index);
+    if (set == 1) return zbyte('A' + index);
+    return zbyte(header.version == 1 ? a2_version_1[index] : a2_later[index]);
+}
+
+namespace {
+
+// Where one decoding reads its words and where its characters go.
+struct Decoding {
+    uint32_t position;     // offset of the next word in the image
+    bool wraps;            // byte addresses wrap at 65536
+    bool into_entry;       // characters go to entry_text rather than the output buffer
+    bool in_abbreviation;  // abbreviations inside an abbreviation print nothing
+    int entry_length;
+};
+
+void run_decoding(Decoding& d);
+
+void output_char(Decoding& d, int c) {
+    if (!d.into_entry)
+        buffer_char(c);
+    else if (d.entry_length < 9)
+        entry_text[d.entry_length++] = char(c);
+}
+
+void output_new_line(const Decoding& d) {
+    if (!d.into_entry) buffer_new_line();
+}
+
+void expand_abbreviation(const Decoding& d, int bank, int index) {
+    if (d.into_entry || d.in_abbreviation) return;
+    zword entry = zword(header.abbreviations + 64 * (bank - 1) + 2 * index);
+    Decoding nested{uint32_t(get_word(entry)) * 2, false, false, true, 0};
+    run_decoding(nested);
+}
+
+enum Pending { pending_none, pending_abbreviation, pending_escape, pending_escape_low };
+
+// Decodes words until one carries the end mark. A word that would lie (even in part) at or
+// beyond the end of the image ends the string, and a wrapping read stops when it comes back
+// to where it began, so no string reads outside the image or runs for ever.
+void run_decoding(Decoding& d) {
+    const int version = header.version;
+    const uint32_t start = d.position;
+    int alphabet = 0, lock = 0, pending = pending_none, previous = 0;
+    for (;;) {
+        if (d.position + 1 >= uint32_t(story_size)) break;
+        zword word = zword((story_image[d.position] << 8) | story_image[d.position + 1]);
+        d.position += 2;
+        if (d.wraps) d.position &= 0xFFFF;
+        for (int shift = 10; shift >= 0; shift -= 5) {
+            int c = (word >> shift) & 31;
+            if (pending == pending_abbreviation) {
+                expand_abbreviation(d, previous, c);
+                pending = pending_none;
+            } else if (pending == pending_escape) {
+                pending = pending_escape_low;
+            } else if (pending == pending_escape_low) {
+                output_char(d, previous * 32 + c);
+                pending = pending_none;
+            } else if (alphabet == 2 && c == 6) {
+                pending = pending_escape;
+                alphabet = lock;
+            } else if ((version == 1 && c == 1) || (version >= 2 && alphabet == 2 && c == 7)) {
+                output_new_line(d);
+                alphabet = lock;
+            } else if (c >= 6) {
+                output_char(d, alphabet_char(alphabet, c - 6));
+                alphabet = lock;
+            } else if (c == 0) {
+                output_char(d, ' ');
+                alphabet = lock;
+            } else if ((version >= 2 && c == 1) || (version >= 3 && c <= 3)) {
+                pending = pending_abbreviation;
+                alphabet = lock;
+            } else {
+                alphabet = (lock + (c & 1) + 1) % 3;
+                if (version <= 2 && c >= 4) lock = alphabet;
+            }
+            previous = c;
+        }
+        if (word & 0x8000) break;
+        if (d.wraps && d.position == start) break;
+    }
+}
+
+}  // namespace
+
+static uint32_t unpack_string_address(zword packed) {
+    uint32_t a = packed;
+    switch (header.version) {
+        case 1: case 2: case 3: return 2 * a;
+        case 4: case 5: return 4 * a;
+        case 6: case 7: return 4 * a + 8 * uint32_t(header.strings_offset);
+        default: return 8 * a;
+    }
+}
+
+void decode_text(TextMode mode, zword address) {
+    Decoding d{address, true, false, false, 0};
+    switch (mode) {
+        case text_byte_address: break;
+        case text_word_address: d = {uint32_t(address) * 2, false, false, false, 0}; break;
+        case text_packed_address:
+            d = {unpack_string_address(address), false, false, false, 0};
+            // When the error is ignored nothing is printed: the read stops at the image's end.
+            if (d.position >= uint32_t(story_size)) runtime_error("Print at illegal address");
+            break;
+        case text_inline: d = {machine.pc, false, false, false, 0}; break;
+        case text_into_entry: d.into_entry = true; break;
+    }
+    run_decoding(d);
+    if (mode == text_inline) machine.pc = d.position;
+    if (mode == text_into_entry) entry_text[d.entry_length] = 0;
+}
+
+void print_cstring(const char* text) {
+    for (; *text; ++text) {
+        if (*text == '\n')
+            buffer_new_line();
+        else
+            buffer_char(zbyte(*text));
+    }
+}
+
+void print_number(zword value) {
+    if (value & 0x8000) {
+        buffer_char('-');
+        value = zword(-value);
+    }
+    for (unsigned divisor = 10000; divisor >= 1; divisor /= 10) {
+        if (value >= divisor || divisor == 1) buffer_char('0' + value / divisor % 10);
+    }
+}
+
+// A property table at address 0 (object 0 has one) holds no name.
+void print_object_name(zword object) {
+    zword table = property_table_address(object);
+    if (table == 0 || get_byte(table) == 0 || get_word(zword(table + 1)) == 0x94A5) {
+        print_cstring("object#");
+        print_number(object);
+    } else {
+        decode_text(text_byte_address, zword(table + 1));
+    }
+}
+
+void op_print() { decode_text(text_inline, 0); }
+
+void op_print_ret() {
+    decode_text(text_inline, 0);
+    buffer_new_line();
+    return_from_routine(1);
+}
+
+void op_new_line() { buffer_new_line(); }
+
+void op_print_addr() { decode_text(text_byte_address, machine.operands[0]); }
+
+void op_print_paddr() { decode_text(text_packed_address, machine.operands[0]); }
+
+void op_print_char() { buffer_char(machine.operands[0]); }
+
+void op_print_num() { print_number(machine.operands[0]); }
+
+void op_print_obj() { print_object_name(machine.operands[0]); }
+
+// Lines of a 16-bit length and that many bytes, ended by a length of 0. A table that wraps
+// round the whole of memory without its end stops there.
+void op_print_form() {
+    zword line = machine.operands[0];
+    uint32_t consumed = 0;
+    for (bool first = true;; first = false) {
+        zword length = get_word(line);
+        consumed += 2u + length;
+        if (length == 0 || consumed > 0x10000) return;
+        if (!first) buffer_new_line();
+        for (zword i = 0; i < length; ++i) buffer_char(get_byte(zword(line + 2 + i)));
+        line = zword(line + 2 + length);
+    }
+}
