@@ -1,0 +1,350 @@
+// Tests of saved games: the file format, restoring, refusing damaged files, and auxiliary tables.
+#include "core/savegame.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/interpreter.h"
+#include "core/story.h"
+#include "tests/core/machine_test.h"
+
+namespace {
+
+using Bytes = std::vector<zbyte>;
+
+Bytes read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+Bytes dynamic_memory() { return Bytes(story_image, story_image + header.dynamic_size); }
+
+class SaveGames : public MachineTest {
+protected:
+    static constexpr uint32_t result_byte = StoryBuilder::code_start;
+    // In versions 1-3 the result byte is a branch: true, short form, offset 10.
+    static constexpr uint32_t branch_target = result_byte + 1 + 10 - 2;
+
+    std::string game_file() const { return dir.file("game.sav"); }
+
+    // A story whose header already holds what the interpreter writes into it, so that its
+    // dynamic memory starts equal to the file's.
+    void start_settled(StoryBuilder& story) {
+        story.byte(result_byte, story.version <= 3 ? 0xC0 | 10 : g0);
+        start_story(story.save(dir));
+        std::copy(story_image, story_image + 64, story.bytes.begin());
+        free_story();
+        start_story(story.save(dir));
+    }
+    void start(int version) {
+        StoryBuilder story(version);
+        start_settled(story);
+    }
+
+    // Runs save or restore (operands give the auxiliary form) with pc at the result byte.
+    void run_opcode(void (*opcode)(), std::initializer_list<zword> operands = {}) {
+        machine.pc = result_byte;
+        machine.operand_count = 0;
+        for (zword operand : operands) machine.operands[machine.operand_count++] = operand;
+        opcode();
+    }
+    zword save(const std::string& path) {
+        fake.file_answers.push_back(path);
+        run_opcode(op_save);
+        return global(g0);
+    }
+    zword restore(const std::string& path) {
+        fake.file_answers.push_back(path);
+        run_opcode(op_restore);
+        return global(g0);
+    }
+};
+
+// Bytes 11 on of a file saved with an empty stack: the (run, value) pairs.
+Bytes pairs_of(const Bytes& file) { return Bytes(file.begin() + 11, file.end()); }
+
+TEST_F(SaveGames, HeaderHoldsReleaseChecksumPcSpAndFpThenTheStackWords) {
+    StoryBuilder story(5);
+    story.word(2, 0x0102);  // release
+    start_settled(story);
+    machine.sp = stack_size - 2;
+    machine.stack[stack_size - 2] = 0xABCD;
+    machine.stack[stack_size - 1] = 0x1234;
+    machine.fp = stack_size - 1;
+    ASSERT_EQ(save(game_file()), 1);
+    Bytes file = read_file(game_file());
+    ASSERT_GE(file.size(), 15u);
+    Bytes expected = {0x01, 0x02, zbyte(header.checksum >> 8), zbyte(header.checksum),
+                      0x00, 0x10, 0x00,  // pc: the save's own store byte
+                      0x03, 0xFE, 0x03, 0xFF, 0xAB, 0xCD, 0x12, 0x34};
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 15), expected);
+    EXPECT_EQ(fake.dialog_modes, std::vector<int>{file_mode_save});
+    EXPECT_EQ(save_name, game_file());
+}
+
+TEST_F(SaveGames, UnchangedMemoryIsFullRunsAndOneFinalPair) {
+    StoryBuilder story(3);
+    story.word(14, 600);  // dynamic size
+    start_settled(story);
+    ASSERT_EQ(dynamic_memory(), Bytes(story.bytes.begin(), story.bytes.begin() + 600));
+    save(game_file());
+    EXPECT_EQ(pairs_of(read_file(game_file())),
+              (Bytes{255, story_image[255], 255, story_image[511], 87, story_image[599]}));
+}
+
+TEST_F(SaveGames, OneChangedByteInThreeHundred) {
+    StoryBuilder story(5);
+    story.word(14, 300);
+    start_settled(story);
+    story_image[10] ^= 0x5A;
+    save(game_file());
+    EXPECT_EQ(pairs_of(read_file(game_file())),
+              (Bytes{10, story_image[10], 255, story_image[266], 32, story_image[299]}));
+}
+
+TEST_F(SaveGames, RestoreGivesBackPcStackFramesAndMemory) {
+    start(5);
+    machine.sp = 1000;
+    for (uint32_t i = machine.sp; i < stack_size; ++i) machine.stack[i] = zword(i * 37);
+    machine.fp = 1010;
+    for (uint32_t a = 0x400; a < 0x480; ++a) story_image[a] = zbyte(a * 7);
+    story_image[StoryBuilder::dynamic_end - 1] = 0xEE;
+    Bytes memory = dynamic_memory();
+    Bytes stack(reinterpret_cast<zbyte*>(machine.stack + 1000), reinterpret_cast<zbyte*>(machine.stack + stack_size));
+    ASSERT_EQ(save(game_file()), 1);
+
+    machine.sp = 1020;
+    machine.fp = stack_size;
+    for (zword& word : machine.stack) word = 0x5555;
+    for (uint32_t a = 0x100; a < StoryBuilder::dynamic_end; ++a) story_image[a] = 0x99;
+
+    EXPECT_EQ(restore(game_file()), 2);
+    EXPECT_EQ(machine.pc, result_byte + 1);
+    EXPECT_EQ(machine.sp, 1000u);
+    EXPECT_EQ(machine.fp, 1010u);
+    EXPECT_EQ(Bytes(reinterpret_cast<zbyte*>(machine.stack + 1000), reinterpret_cast<zbyte*>(machine.stack + stack_size)),
+              stack);
+    memory[StoryBuilder::globals] = 0;  // g0 now holds restore's result, 2
+    memory[StoryBuilder::globals + 1] = 2;
+    EXPECT_EQ(dynamic_memory(), memory);
+    EXPECT_EQ(fake.dialog_modes, (std::vector<int>{file_mode_save, file_mode_restore}));
+}
+
+TEST_F(SaveGames, SaveRightAfterRestartRestoresTheStart) {
+    StoryBuilder story(5);
+    // save -> g0; je g0 2 ?(to the quit); storew 0x400 0 0x4242; push 7; restore -> g0; quit
+    story.code(opext(0, {}) + Code{g0} + op2(1, var(g0), small(2)) + Code{0xC0 | 16} +
+               opv(1, {large(0x400), small(0), large(0x4242)}) + opv(8, {small(7)}) + opext(1, {}) +
+               Code{g0} + quit);
+    start_story(story.save(dir));
+    std::string path = game_file();
+    fake.file_answers = {path, path};
+    ASSERT_EQ(continue_story(), RunEnd::quit);
+    EXPECT_EQ(global(g0), 2);
+    EXPECT_EQ(get_word(0x400), 0);
+    EXPECT_EQ(machine.sp, uint32_t(stack_size));
+    EXPECT_EQ(machine.fp, uint32_t(stack_size));
+}
+
+TEST_F(SaveGames, ResultsByVersion) {
+    struct Case {
+        int version;
+        bool restore_first;
+        bool cancel;
+        int expected;  // stored value, or 1/0 for a branch taken or not in versions 1-3
+    };
+    const Case cases[] = {
+        {3, false, false, 1}, {3, false, true, 0}, {3, true, false, 1}, {3, true, true, 0},
+        {4, false, false, 1}, {4, true, false, 2}, {5, false, false, 1}, {5, false, true, 0},
+        {5, true, false, 2},  {5, true, true, 0},  {8, true, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "version " << c.version << (c.restore_first ? " restore" : " save")
+                                        << (c.cancel ? " cancelled" : ""));
+        start(c.version);
+        put_word_raw(StoryBuilder::globals, 0xFFFF);
+        if (c.restore_first) {
+            ASSERT_EQ(save(game_file()), c.version <= 3 ? 0xFFFF : 1);
+        }
+        fake.file_answers.push_back(c.cancel ? std::nullopt : std::optional<std::string>(game_file()));
+        put_word_raw(StoryBuilder::globals, 0xFFFF);
+        run_opcode(c.restore_first ? op_restore : op_save);
+        if (c.version <= 3)
+            EXPECT_EQ(machine.pc, c.expected ? branch_target : result_byte + 1);
+        else
+            EXPECT_EQ(global(g0), c.expected);
+        free_story();
+    }
+}
+
+TEST_F(SaveGames, AnotherReleaseIsRefusedAnotherChecksumIsNot) {
+    start(5);
+    ASSERT_EQ(save(game_file()), 1);
+    Bytes file = read_file(game_file());
+    file[2] ^= 0xFF;  // checksum
+    write_file(game_file(), file);
+    EXPECT_EQ(restore(game_file()), 2);
+
+    file[1] ^= 0x01;  // release
+    write_file(game_file(), file);
+    story_image[0x400] = 0x77;
+    EXPECT_EQ(restore(game_file()), 0);
+    EXPECT_EQ(story_image[0x400], 0x77);
+    EXPECT_NE(fake.output.find("Invalid save file"), std::string::npos);
+}
+
+TEST_F(SaveGames, DamagedFilesAreRefusedWithTheGameIntact) {
+    struct Damage {
+        const char* what;
+        void (*apply)(Bytes& file);
+    };
+    const Damage damages[] = {
+        {"empty", [](Bytes& f) { f.clear(); }},
+        {"cut in the header", [](Bytes& f) { f.resize(6); }},
+        {"cut in the stack", [](Bytes& f) { f.resize(11 + 3); }},
+        {"cut in a pair", [](Bytes& f) { f.pop_back(); }},
+        {"last pair missing", [](Bytes& f) { f.resize(f.size() - 2); }},
+        {"runs past dynamic memory", [](Bytes& f) { f.insert(f.end() - 2, {255, 0}); }},
+        {"bytes after the last pair", [](Bytes& f) { f.insert(f.end(), {0, 0}); }},
+        {"pc past the image", [](Bytes& f) { f[4] = 0x01; }},
+        {"sp past the stack", [](Bytes& f) { f[7] = 0x04, f[8] = 0x01; }},
+        {"fp past the stack", [](Bytes& f) { f[9] = 0x04, f[10] = 0x01; }},
+    };
+    start(5);
+    machine.sp = stack_size - 2;
+    machine.fp = stack_size - 2;
+    ASSERT_EQ(save(game_file()), 1);
+    const Bytes valid = read_file(game_file());
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        Bytes file = valid;
+        damage.apply(file);
+        write_file(game_file(), file);
+        machine.sp = 1000;
+        machine.fp = 1004;
+        machine.stack[1000] = 0x1111;
+        story_image[0x400] = 0x42;
+        Bytes memory = dynamic_memory();
+        fake.output.clear();
+        EXPECT_EQ(restore(game_file()), 0);
+        EXPECT_EQ(machine.pc, result_byte + 1);
+        EXPECT_EQ(machine.sp, 1000u);
+        EXPECT_EQ(machine.fp, 1004u);
+        EXPECT_EQ(machine.stack[1000], 0x1111);
+        memory[StoryBuilder::globals] = 0;  // the stored result
+        memory[StoryBuilder::globals + 1] = 0;
+        EXPECT_EQ(dynamic_memory(), memory);
+        EXPECT_NE(fake.output.find("Invalid save file"), std::string::npos);
+        EXPECT_TRUE(fake.fatal_messages.empty());
+    }
+}
+
+TEST_F(SaveGames, AMissingFileRestoresNothingAndSaysNothing) {
+    start(5);
+    EXPECT_EQ(restore(dir.file("no such file")), 0);
+    EXPECT_EQ(fake.output, "");
+}
+
+TEST_F(SaveGames, AFailedSaveLeavesTheEarlierFileIntact) {
+    start(5);
+    ASSERT_EQ(save(game_file()), 1);
+    const Bytes earlier = read_file(game_file());
+    story_image[0x400] = 0x31;
+
+    // The story file cannot be read back: nothing is written.
+    FILE* story = story_file;
+    story_file = std::fopen(dir.file("unreadable").c_str(), "wb");
+    EXPECT_EQ(save(game_file()), 0);
+    std::fclose(story_file);
+    story_file = story;
+    EXPECT_NE(fake.output.find("Error writing save file"), std::string::npos);
+    EXPECT_EQ(read_file(game_file()), earlier);
+    EXPECT_FALSE(std::filesystem::exists(game_file() + ".tmp"));
+
+    // The target cannot be replaced: the written copy is removed again.
+    std::filesystem::create_directories(dir.file("folder/inside"));
+    fake.output.clear();
+    EXPECT_EQ(save(dir.file("folder")), 0);
+    EXPECT_NE(fake.output.find("Error writing save file"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder/inside")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("folder.tmp")));
+
+    // A save that succeeds replaces the earlier file.
+    EXPECT_EQ(save(game_file()), 1);
+    EXPECT_NE(read_file(game_file()), earlier);
+    EXPECT_FALSE(std::filesystem::exists(game_file() + ".tmp"));
+}
+
+TEST_F(SaveGames, AuxiliaryNames) {
+    struct Case {
+        const char* name;  // nullptr: no name operand
+        std::string offered;
+    };
+    const Case cases[] = {
+        {"DATA", "DATA.AUX"},
+        {"DATA.BIN", "DATA.BIN"},
+        {nullptr, ""},  // the story's own auxiliary name
+        {"../elsewhere/DATA", "DATA.AUX"},
+        {"C:\\up\\DATA.BIN", "DATA.BIN"},
+    };
+    start(5);
+    const std::string story_aux = aux_name;
+    EXPECT_EQ(story_aux, dir.file("story.aux"));
+    constexpr zword name_at = 0x500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "no name");
+        std::string expected = c.name ? c.offered : story_aux;
+        std::string name = c.name ? c.name : "";
+        story_image[name_at] = zbyte(name.size());
+        std::copy(name.begin(), name.end(), story_image + name_at + 1);
+        fake.file_answers.push_back(std::nullopt);
+        if (c.name)
+            run_opcode(op_save, {0x400, 4, name_at});
+        else
+            run_opcode(op_save, {0x400, 4});
+        EXPECT_EQ(fake.offered_names.back(), expected);
+        EXPECT_EQ(fake.dialog_modes.back(), file_mode_save_aux);
+        EXPECT_EQ(global(g0), 0) << "cancelled";
+        aux_name = story_aux;
+    }
+}
+
+TEST_F(SaveGames, AuxiliaryTablesRoundTripAndStopAtTheImageEnd) {
+    start(5);
+    for (int i = 0; i < 16; ++i) story_image[0x400 + i] = zbyte(0xA0 + i);
+    fake.file_answers.push_back(dir.file("table.bin"));
+    run_opcode(op_save, {0x400, 16});
+    EXPECT_EQ(global(g0), 1);
+    EXPECT_EQ(read_file(dir.file("table.bin")), Bytes(story_image + 0x400, story_image + 0x410));
+    EXPECT_EQ(aux_name, dir.file("story.aux")) << "the default name, not the chosen path";
+
+    fake.file_answers.push_back(dir.file("table.bin"));
+    run_opcode(op_restore, {0x600, 100});
+    EXPECT_EQ(global(g0), 16) << "the number of bytes read";
+    EXPECT_EQ(Bytes(story_image + 0x600, story_image + 0x610), Bytes(story_image + 0x400, story_image + 0x410));
+    EXPECT_EQ(fake.dialog_modes.back(), file_mode_load_aux);
+
+    zword near_end = zword(story_size - 4);
+    fake.file_answers.push_back(dir.file("end.bin"));
+    run_opcode(op_save, {near_end, 100});
+    EXPECT_EQ(global(g0), 1);
+    EXPECT_EQ(read_file(dir.file("end.bin")).size(), 4u);
+
+    write_file(dir.file("long.bin"), Bytes(50, 0x7E));
+    fake.file_answers.push_back(dir.file("long.bin"));
+    run_opcode(op_restore, {near_end, 50});
+    EXPECT_EQ(global(g0), 4);
+    EXPECT_EQ(story_image[story_size], 0) << "nothing is read past the image";
+
+    fake.file_answers.push_back(dir.file("empty.bin"));
+    run_opcode(op_save, {0x400, 0});
+    EXPECT_EQ(global(g0), 0) << "a table of no bytes is not saved";
+}
+
+}  // namespace
