@@ -22,6 +22,8 @@ int room_left();
 void place_host_cursor();
 void count_down_newline_interrupt();
 void set_more_prompts(bool on);
+// The word without its leading spaces, tabs and code-11 bytes (dropped after a line break).
+const char* skip_leading_blanks(const char* s);
 
 // The screen side of interpreter messages.
 void screen_begin_message();

@@ -1,41 +1,409 @@
-// streams.cpp: (not yet written)
+// streams.cpp: the output and input streams: the dispatch of words to the screen, the
+// transcript and tables in memory; the recording of input and its playback.
 #include "core/streams.h"
 
-bool screen_enabled = {};
-bool transcript_active = {};
-bool redirect_active = {};
-bool record_active = {};
-bool replay_active = {};
-bool message_active = {};
-bool transcript_name_chosen = {};
-int transcript_width = {};
-void reset_stream_flags() {}
-void close_stream_files() {}
-void send_word(const char* s) {}
-void send_new_line() {}
-void begin_interpreter_message() {}
-void end_interpreter_message() {}
-void transcript_open() {}
-void transcript_close() {}
-void transcript_char(int c) {}
-void transcript_word(const char* s) {}
-void transcript_new_line() {}
-void transcript_write_input(const char* line, int key) {}
-void transcript_erase_input(const char* line) {}
-void redirect_open(zword table, zword width) {}
-void redirect_close() {}
-void redirect_word(const char* s) {}
-void redirect_new_line() {}
-void record_open() {}
-void record_close() {}
-void record_code(int c, bool bracket) {}
-void record_key(int key) {}
-void record_line(const char* line, int key) {}
-void replay_open() {}
-void replay_close() {}
-int replay_code() { return {}; }
-int replay_key() { return {}; }
-int replay_line(char* line, int max) { return {}; }
-int replay_line_end(int c) { return {}; }
-void op_output_stream() {}
-void op_input_stream() {}
+#include <cstring>
+#include <string>
+
+#include "core/hotkeys.h"
+#include "core/input.h"
+#include "core/interpreter.h"
+#include "core/output.h"
+#include "core/story.h"
+#include "core/text.h"
+#include "core/windows.h"
+#include "host/host.h"
+
+bool screen_enabled = true;
+bool transcript_active = false;
+bool redirect_active = false;
+bool record_active = false;
+bool replay_active = false;
+bool message_active = false;
+bool transcript_name_chosen = false;
+int transcript_width = 80;
+
+static FILE* transcript_file = nullptr;
+static FILE* record_file = nullptr;
+static FILE* replay_file = nullptr;
+static int transcript_column = 0;
+static zword redirect_table = 0;
+static int redirect_width = no_width_limit;
+static int redirect_used = 0;
+
+constexpr zword flags2_transcript = 1;
+constexpr zword header_line_width = 48;
+
+static void close_file(FILE*& file) {
+    if (file) std::fclose(file);
+    file = nullptr;
+}
+
+void close_stream_files() {
+    close_file(transcript_file);
+    close_file(record_file);
+    close_file(replay_file);
+    transcript_active = false;
+    record_active = false;
+    replay_active = false;
+}
+
+void reset_stream_flags() {
+    close_stream_files();
+    screen_enabled = true;
+    transcript_active = false;
+    redirect_active = false;
+    record_active = false;
+    replay_active = false;
+    message_active = false;
+    transcript_width = 80;
+    redirect_used = 0;
+}
+
+// While stream 3 is selected the story's own text goes only to memory; the interpreter's
+// messages still reach the screen and the transcript.
+static bool redirecting() { return redirect_active && !message_active; }
+static bool transcribing() { return transcript_active && transcripting; }
+
+void send_word(const char* s) {
+    if (redirecting()) {
+        redirect_word(s);
+        return;
+    }
+    if (screen_enabled) screen_put_word(s);
+    if (transcribing()) transcript_word(s);
+}
+
+void send_new_line() {
+    if (redirecting()) {
+        redirect_new_line();
+        return;
+    }
+    if (screen_enabled) screen_line_break();
+    if (transcribing()) transcript_new_line();
+}
+
+void begin_interpreter_message() {
+    flush_word_buffer();
+    if (screen_enabled) screen_begin_message();
+    if (transcribing()) {
+        if (transcript_column != 0) transcript_new_line();
+        transcript_char(9);
+    }
+    message_active = true;
+}
+
+void end_interpreter_message() {
+    flush_word_buffer();
+    if (screen_enabled) screen_end_message();
+    if (transcribing()) transcript_new_line();
+    message_active = false;
+}
+
+// Each byte of a word with the embedded code pairs left out; a code whose argument was cut
+// off by an overflow flush ends the word.
+template <typename Visit>
+static void for_each_text_byte(const char* s, Visit visit) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
+        if (*p == style_code || *p == font_code) {
+            if (!p[1]) return;
+            ++p;
+            continue;
+        }
+        visit(*p);
+    }
+}
+
+// ---- Transcript
+
+static void write_back_flags2() {
+    story_image[16] = zbyte(header.flags2 >> 8);
+    story_image[17] = zbyte(header.flags2);
+}
+
+// Opened for update rather than appending, so that transcript_erase_input can move back
+// over text already written.
+static FILE* open_for_appending(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "a");
+    if (!file) return nullptr;
+    std::fclose(file);
+    file = std::fopen(path.c_str(), "r+");
+    if (file) std::fseek(file, 0, SEEK_END);
+    return file;
+}
+
+static void report_open_failure() { print_cstring("Cannot open file\n"); }
+
+void transcript_open() {
+    header.flags2 &= zword(~flags2_transcript);
+    bool ask = !(header.version <= 4 && transcript_name_chosen);
+    std::string path = transcript_name;
+    if (!ask || host_read_file_name(path, transcript_name, file_mode_transcript)) {
+        transcript_name = path;
+        transcript_file = open_for_appending(path);
+        if (transcript_file) {
+            header.flags2 |= flags2_transcript;
+            transcript_name_chosen = true;
+            transcript_active = true;
+        } else {
+            report_open_failure();
+        }
+    }
+    write_back_flags2();
+    transcript_column = 0;
+}
+
+void transcript_close() {
+    header.flags2 &= zword(~flags2_transcript);
+    write_back_flags2();
+    close_file(transcript_file);
+    transcript_active = false;
+}
+
+void transcript_char(int c) {
+    if (!transcript_file) return;
+    if (c == 11) {
+        std::fputs("   ", transcript_file);
+        transcript_column += 3;
+    } else {
+        std::fputc(c, transcript_file);
+        transcript_column += 1;
+    }
+}
+
+static int transcript_char_width(int c) { return c == 9 ? 2 : c == 11 ? 3 : 1; }
+
+void transcript_word(const char* s) {
+    int width = 0;
+    for_each_text_byte(s, [&](int c) { width += transcript_char_width(c); });
+    if (transcript_column != 0 && transcript_column + width > transcript_width) {
+        s = skip_leading_blanks(s);
+        transcript_new_line();
+    }
+    for_each_text_byte(s, [](int c) { transcript_char(c); });
+}
+
+void transcript_new_line() {
+    if (transcript_file && std::fputc('\n', transcript_file) == EOF) transcript_close();
+    transcript_column = 0;
+}
+
+void transcript_write_input(const char* line, int key) {
+    int n = int(std::strlen(line));
+    if (transcript_column != 0 && transcript_column + n > transcript_width) transcript_new_line();
+    for (const char* p = line; *p; ++p) transcript_char(static_cast<unsigned char>(*p));
+    if (key == 13) transcript_new_line();
+}
+
+void transcript_erase_input(const char* line) {
+    if (!transcript_file) return;
+    long n = long(std::strlen(line));
+    if (std::fseek(transcript_file, -n, SEEK_CUR) != 0) return;
+    transcript_column = transcript_column > n ? transcript_column - int(n) : 0;
+}
+
+// ---- Output stream 3
+
+void redirect_open(zword table, zword width) {
+    redirect_used = 0;
+    redirect_table = table;
+    redirect_width = width;
+    store_word(table, 0);
+    if (int16_t(width) <= 0) {
+        // A window outside the eight gives unformatted output.
+        int w = -int16_t(width);
+        redirect_width = w < window_count ? windows[w].x_size - windows[w].left_margin -
+                                                windows[w].right_margin
+                                          : no_width_limit;
+    }
+    redirect_active = true;
+}
+
+static bool redirect_formatted() { return redirect_width != no_width_limit; }
+
+void redirect_word(const char* s) {
+    int width = host_string_width(s);
+    if (redirect_formatted() && redirect_used != 0 && redirect_used + width > redirect_width) {
+        s = skip_leading_blanks(s);
+        width = host_string_width(s);
+        redirect_new_line();
+    }
+    zword size = get_word(redirect_table);
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
+        bool code = *p == style_code || *p == font_code;
+        if (code && !p[1]) break;
+        store_byte(zword(redirect_table + 2 + size++), *p);
+        if (code) store_byte(zword(redirect_table + 2 + size++), *++p);
+    }
+    store_word(redirect_table, size);
+    redirect_used += width;
+}
+
+void redirect_new_line() {
+    redirect_used = 0;
+    zword size = get_word(redirect_table);
+    if (redirect_formatted()) {
+        redirect_table = zword(redirect_table + size + 2);
+        store_word(redirect_table, 0);
+    } else {
+        store_byte(zword(redirect_table + 2 + size), 13);
+        store_word(redirect_table, zword(size + 1));
+    }
+}
+
+void redirect_close() {
+    // The width of the last line, taken before the closing line end sets it to 0.
+    int last_width = redirect_used;
+    if (redirect_formatted()) redirect_new_line();
+    if (header.version == 6) {
+        header.line_width = zword(last_width);
+        put_word_raw(header_line_width, header.line_width);
+    }
+    redirect_active = false;
+}
+
+// ---- Recording
+
+void record_open() {
+    std::string path;
+    if (!host_read_file_name(path, record_name, file_mode_record)) return;
+    record_name = path;
+    record_file = std::fopen(path.c_str(), "w");
+    if (record_file)
+        record_active = true;
+    else
+        report_open_failure();
+}
+
+void record_close() {
+    close_file(record_file);
+    record_active = false;
+}
+
+void record_code(int c, bool bracket) {
+    if (!record_file) return;
+    if (bracket || c < 32 || c > 126 || c == '[')
+        std::fprintf(record_file, "[%d]", c);
+    else
+        std::fputc(c, record_file);
+}
+
+void record_key(int key) {
+    if (!record_file) return;
+    if (key != 13) record_code(key, false);
+    if (key == 253 || key == 254) {
+        record_code(mouse_x, true);
+        record_code(mouse_y, true);
+    }
+    if (std::fputc('\n', record_file) == EOF) record_close();
+}
+
+void record_line(const char* line, int key) {
+    for (const char* p = line; *p; ++p) record_code(static_cast<unsigned char>(*p), false);
+    record_key(key);
+}
+
+// ---- Playback
+
+constexpr int replay_end = -1;
+constexpr int max_replay_value = 65535;
+
+void replay_open() {
+    std::string path;
+    if (!host_read_file_name(path, record_name, file_mode_playback)) return;
+    record_name = path;
+    replay_file = std::fopen(path.c_str(), "r");
+    if (!replay_file) {
+        report_open_failure();
+        return;
+    }
+    set_more_prompts(ask_yes_no("Do you want MORE prompts") != 0);
+    replay_active = true;
+}
+
+void replay_close() {
+    close_file(replay_file);
+    set_more_prompts(true);
+    replay_active = false;
+}
+
+static int replay_getc() { return replay_file ? std::fgetc(replay_file) : EOF; }
+
+int replay_code() {
+    int c = replay_getc();
+    if (c == EOF) return replay_end;
+    if (c != '[') return c;
+    int value = 0;
+    while ((c = replay_getc()) != EOF && c != ']') {
+        if (c < '0' || c > '9') continue;
+        value = value * 10 + (c - '0');
+        if (value > max_replay_value) {
+            // A damaged line: playback ends as at a line without its newline.
+            replay_close();
+            return replay_end;
+        }
+    }
+    return value;
+}
+
+int replay_key() { return replay_line_end(replay_code()); }
+
+int replay_line(char* line, int max) {
+    int length = 0;
+    int c;
+    while ((c = replay_code()) != replay_end && c != 10 && !is_terminator(c)) {
+        // What lies beyond the caller's maximum is read and dropped.
+        if (length < max) line[length++] = char(c);
+    }
+    line[length] = 0;
+    return replay_line_end(c);
+}
+
+int replay_line_end(int c) {
+    if (c == 10) return 13;
+    if (c == 253 || c == 254) {
+        mouse_x = replay_code();
+        mouse_y = replay_code();
+    }
+    if (replay_getc() == '\n') return c;
+    replay_close();
+    return key_aborted;
+}
+
+// ---- Opcodes
+
+void op_output_stream() {
+    flush_word_buffer();
+    zword table = machine.operand_count > 1 ? machine.operands[1] : 0;
+    zword width = machine.operand_count > 2 ? machine.operands[2] : zword(no_width_limit);
+    switch (int16_t(machine.operands[0])) {
+        case 1: screen_enabled = true; break;
+        case -1: screen_enabled = false; break;
+        case 2:
+            if (!transcript_active) transcript_open();
+            break;
+        case -2:
+            if (transcript_active) transcript_close();
+            break;
+        case 3:
+            if (!redirect_active) redirect_open(table, width);
+            break;
+        case -3:
+            if (redirect_active) redirect_close();
+            break;
+        case 4:
+            if (!record_active) record_open();
+            break;
+        case -4:
+            if (record_active) record_close();
+            break;
+        default: break;
+    }
+}
+
+void op_input_stream() {
+    flush_word_buffer();
+    zword n = machine.operands[0];
+    if (n == 0 && replay_active) replay_close();
+    if (n == 1 && !replay_active) replay_open();
+}

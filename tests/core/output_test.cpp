@@ -1,0 +1,175 @@
+// output_test.cpp: the word buffer, word wrap, line breaks, [MORE] and newline interrupts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/output.h"
+#include "core/streams.h"
+#include "core/windows.h"
+#include "tests/core/machine_test.h"
+
+class OutputTest : public MachineTest {
+protected:
+    // Starts a story that only quits, on a screen of the given size, at its first instruction.
+    void start(int version, int rows, int columns) {
+        StoryBuilder story(version);
+        story.code(quit);
+        start_story(story.save(dir), rows, columns);
+    }
+    static void print(const std::string& text) {
+        for (unsigned char c : text) buffer_char(c);
+    }
+};
+
+TEST_F(OutputTest, HyphensEndTheWordBeforeThem) {
+    struct Case {
+        const char* text;
+        const char* first_row;
+        const char* second_row;
+    };
+    // A 10-column screen: where the text breaks shows where one word ended.
+    for (Case c : {Case{"aaaaaaa-bbbb", "aaaaaaa-", "bbbb"}, Case{"aaaaaa--bbbb", "aaaaaa--", "bbbb"},
+                   Case{"aaaaa-b-cccc", "aaaaa-b-", "cccc"}}) {
+        start(5, 10, 10);
+        print(c.text);
+        flush_word_buffer();
+        EXPECT_EQ(fake.row(1), c.first_row) << c.text;
+        EXPECT_EQ(fake.row(2), c.second_row) << c.text;
+        free_story();
+    }
+}
+
+TEST_F(OutputTest, AWordThatExactlyFillsTheLineStaysOnIt) {
+    start(5, 10, 10);
+    print("12345 7890 next");
+    flush_word_buffer();
+    // The break drops the leading space of the word that moved.
+    EXPECT_EQ(fake.row(1), "12345 7890");
+    EXPECT_EQ(fake.row(2), "next");
+}
+
+TEST_F(OutputTest, UnbufferedWindowsBreakInsideWordsAndKeepSpaces) {
+    start(5, 10, 10);
+    windows[0].attributes &= zword(~8);
+    load_window_flags();
+    print("12345678 abcd");
+    flush_word_buffer();
+    EXPECT_EQ(fake.row(1), "12345678 a");
+    EXPECT_EQ(fake.row(2), "bcd");
+}
+
+TEST_F(OutputTest, NewLineAndZero) {
+    start(5, 10, 20);
+    print(std::string("ab\0c", 4) + "\rd");
+    flush_word_buffer();
+    EXPECT_EQ(fake.row(1), "abc");
+    EXPECT_EQ(fake.row(2), "d");
+}
+
+TEST_F(OutputTest, StyleCodesTravelWithTheTextAndTakeNoWidth) {
+    start(5, 10, 10);
+    print("12345 78");
+    print({char(style_code), char(2), '9', '0'});
+    flush_word_buffer();
+    EXPECT_EQ(fake.row(1), "12345 7890");
+    EXPECT_EQ(fake.styles[0][7], 0);
+    EXPECT_EQ(fake.styles[0][8], 2);
+}
+
+TEST_F(OutputTest, TheNineteenthLineBreakOfATwentyLineWindowShowsMore) {
+    start(5, 20, 40);
+    for (int i = 0; i < 18; ++i) buffer_new_line();
+    EXPECT_EQ(fake.more_prompts, 0);
+    buffer_new_line();
+    EXPECT_EQ(fake.more_prompts, 1);
+    for (int i = 0; i < 18; ++i) buffer_new_line();
+    EXPECT_EQ(fake.more_prompts, 1);
+    buffer_new_line();
+    EXPECT_EQ(fake.more_prompts, 2);
+}
+
+TEST_F(OutputTest, MorePromptsCanBeTurnedOff) {
+    start(5, 20, 40);
+    set_more_prompts(false);
+    for (int i = 0; i < 40; ++i) buffer_new_line();
+    EXPECT_EQ(fake.more_prompts, 0);
+}
+
+TEST_F(OutputTest, TextScrollsUpAtTheBottom) {
+    start(5, 3, 10);
+    print("one\rtwo\rthree\rfour");
+    flush_word_buffer();
+    EXPECT_EQ(fake.screen(), "two\nthree\nfour");
+}
+
+TEST_F(OutputTest, WithoutScrollingTheLineAfterTheLastIsTheFirst) {
+    start(5, 3, 10);
+    windows[0].attributes &= zword(~2);
+    load_window_flags();
+    print("one\rtwo\rthree\rfour");
+    flush_word_buffer();
+    EXPECT_EQ(fake.row(1), "four");
+    EXPECT_EQ(fake.row(2), "two");
+}
+
+TEST_F(OutputTest, WithoutWrappingTextIsClippedAtTheMargin) {
+    start(5, 5, 10);
+    windows[0].attributes = 0;
+    load_window_flags();
+    print("abcdefghijklmn");
+    flush_word_buffer();
+    EXPECT_EQ(fake.row(1), "abcdefghij");
+    EXPECT_EQ(windows[0].y_cursor, 1);
+}
+
+TEST_F(OutputTest, AnOverlongWordIsAnError) {
+    start(5, 10, 80);
+    user_options.ignore_errors = 1;
+    print(std::string(250, 'x'));
+    flush_word_buffer();
+    // 200 bytes left as one word, the rest as the next, each on a line of its own.
+    EXPECT_EQ(fake.output, std::string(250, 'x'));
+    EXPECT_EQ(windows[0].y_cursor, 3);
+    EXPECT_EQ(windows[0].x_cursor, 1 + 50);
+
+    start(5, 10, 80);
+    user_options.ignore_errors = 0;
+    EXPECT_THROW(print(std::string(250, 'x')), FatalError);
+    EXPECT_EQ(last_fatal(), "Text buffer overflow");
+}
+
+TEST_F(OutputTest, AStyleCodeCutOffByAnOverflowIsDropped) {
+    start(5, 10, 80);
+    print(std::string(199, 'x'));
+    print({char(style_code), char(4), 'y'});
+    flush_word_buffer();
+    EXPECT_EQ(fake.output, std::string(199, 'x') + "y");
+}
+
+TEST_F(OutputTest, NewlineInterruptRunsAfterTheCountedBreak) {
+    StoryBuilder story(5);
+    // The routine keeps the cursor it sees at 0x400: get_cursor 0x400; rtrue.
+    zword routine = story.routine(0x2000, 0, opv(16, {large(0x400)}) + op0(0));
+    story.code(quit);
+    start_story(story.save(dir), 10, 20);
+    windows[0].newline_routine = routine;
+    windows[0].newline_countdown = 2;
+    buffer_new_line();
+    EXPECT_EQ(get_word(0x400), 0);
+    buffer_new_line();
+    EXPECT_EQ(get_word(0x400), 3);  // the row after the second break
+    EXPECT_EQ(windows[0].newline_countdown, 0);
+}
+
+TEST_F(OutputTest, InterpreterMessagesStartOnAFreshIndentedLine) {
+    start(5, 10, 40);
+    print("story text");
+    begin_interpreter_message();
+    print("message");
+    end_interpreter_message();
+    print("more");
+    flush_word_buffer();
+    EXPECT_EQ(fake.row(1), "story text");
+    EXPECT_EQ(fake.row(2), "  message");
+    EXPECT_EQ(fake.row(3), "more");
+}
