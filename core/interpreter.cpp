@@ -271,8 +271,19 @@ void load_all_operands(zbyte types) {
     }
 }
 
+#ifdef TELLMOOR_INSTRUCTION_BUDGET
+// Fuzzing builds only: the dispatch loop ends the story when the budget runs out.
+long instruction_budget = 0;
+#endif
+
 void interpret() {
     while (machine.exit_level == 0) {
+#ifdef TELLMOOR_INSTRUCTION_BUDGET
+        if (--instruction_budget < 0) {
+            machine.exit_level = 4;
+            break;
+        }
+#endif
         // Branches, returns and running off the end can put pc anywhere; no instruction
         // starts outside the story.
         if (machine.pc >= uint32_t(story_size)) host_fatal_error("Jump to illegal address");

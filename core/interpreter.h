@@ -19,6 +19,10 @@ extern std::string record_name;
 extern std::string save_name;
 extern std::string aux_name;
 
+#ifdef TELLMOOR_INSTRUCTION_BUDGET
+extern long instruction_budget;
+#endif
+
 int interpreter_main();
 void reset_globals();
 void interpret();
