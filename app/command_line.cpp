@@ -1,0 +1,73 @@
+// command_line.cpp: parsing the options of the tellmoor command.
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cstring>
+
+const char* const usage_text =
+    "Usage: tellmoor [options] STORY\n"
+    "Plays a Z-machine story file (versions 1 to 8).\n"
+    "\n"
+    "  --batch       play from standard input, one line per input, to standard output\n"
+    "                (the only front end so far, so also the default)\n"
+    "  --width N     screen width in characters (default 80)\n"
+    "  --height N    screen height in lines (default 25)\n"
+    "  --seed N      start the random numbers from N at every restart, so runs repeat\n"
+    "  --status      also print the status line and upper window at every input\n"
+    "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n";
+
+// A whole decimal number from min to max.
+static bool parse_number(const char* text, long long min, long long max, long long& value) {
+    const char* end = text + std::strlen(text);
+    auto [rest, failure] = std::from_chars(text, end, value);
+    return failure == std::errc() && rest == end && value >= min && value <= max;
+}
+
+std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
+                                              std::string& error) {
+    CommandLine options;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto number = [&](long long min, long long max) -> std::optional<long long> {
+            long long value;
+            if (i + 1 >= argc || !parse_number(argv[i + 1], min, max, value)) {
+                error = arg + " needs a number from " + std::to_string(min) + " to " +
+                        std::to_string(max);
+                return std::nullopt;
+            }
+            ++i;
+            return value;
+        };
+        if (arg == "--batch") {
+            options.batch = true;
+        } else if (arg == "--status") {
+            options.status = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else if (arg == "--width" || arg == "--height") {
+            std::optional<long long> value = number(arg == "--width" ? 20 : 5, 255);
+            if (!value) return std::nullopt;
+            (arg == "--width" ? options.width : options.height) = int(*value);
+        } else if (arg == "--seed") {
+            std::optional<long long> value = number(0, 0xFFFFFFFF);
+            if (!value) return std::nullopt;
+            options.seed = unsigned(*value);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        } else if (options.story.empty()) {
+            options.story = arg;
+        } else {
+            error = "only one story file can be played";
+            return std::nullopt;
+        }
+    }
+    if (options.story.empty() && !options.help && !options.version) {
+        error = "no story file given";
+        return std::nullopt;
+    }
+    return options;
+}

@@ -1,0 +1,217 @@
+// host.cpp: the host operations. Display and input forward to the view (0-based cells);
+// this layer owns the screen set-up and tear-down, the fatal-error path, the [MORE] prompt
+// and the file-name dialog.
+#include "host/host.h"
+
+#include <ctime>
+
+#include "core/machine.h"
+#include "core/streams.h"
+#include "core/text.h"
+#include "core/undo.h"
+#include "host/host_view.h"
+#include "host/known_stories.h"
+#include "platform/platform.h"
+
+HostSettings host_settings;
+
+namespace {
+
+HostView* view = nullptr;
+HostFrame* frame = nullptr;
+
+int saved_use_colours = 1;
+int saved_font_height = 0;
+int saved_font_width = 0;
+
+// The two-letter substitute of a ZSCII code 155..223, or null when none applies.
+const char* substitute_of(int c) {
+    if (user_options.ascii_substitutes && c >= 155 && c <= 223)
+        return &substitute_pairs[2 * (c - 155)];
+    return nullptr;
+}
+
+}  // namespace
+
+void host_attach(HostView* new_view, HostFrame* new_frame) {
+    view = new_view;
+    frame = new_frame;
+}
+
+void host_display_char(int c) {
+    c &= 0xFF;
+    if (const char* pair = substitute_of(c)) {
+        view->PutChar(zbyte(pair[0]), false);
+        if (pair[1] != ' ') view->PutChar(zbyte(pair[1]), false);
+    } else {
+        view->PutChar(c, false);
+    }
+}
+
+void host_display_string(const char* s) { view->PutString(s); }
+
+int host_char_width(int c) {
+    c &= 0xFF;
+    if (c == 9) return 2;
+    if (c == 11) return 3;
+    if (const char* pair = substitute_of(c)) return pair[1] == ' ' ? 1 : 2;
+    return 1;
+}
+
+int host_string_width(const char* s) {
+    int width = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
+        if (*p == 1 || *p == 2) {
+            if (!p[1]) break;
+            ++p;
+            continue;
+        }
+        width += host_char_width(*p);
+    }
+    return width;
+}
+
+void host_erase_area(int top, int left, int bottom, int right) {
+    view->EraseArea(top - 1, left - 1, bottom - 1, right - 1);
+}
+
+void host_scroll_area(int top, int left, int bottom, int right, int units) {
+    // Scrolling down (negative units) is not offered by the view; the screen model never asks.
+    if (units > 0) view->ScrollArea(top - 1, left - 1, bottom - 1, right - 1, units);
+}
+
+void host_set_cursor(int row, int column) { view->SetCursor(row - 1, column - 1, false); }
+void host_set_text_style(int style) { view->SetStyle(style); }
+void host_set_colour(int foreground, int background) { view->SetColours(foreground, background); }
+void host_hide_cursor() { view->SetCaretVisible(false); }
+void host_show_cursor() { view->SetCaretVisible(true); }
+
+int host_read_key(int timeout) { return view->ReadKey(timeout); }
+
+int host_read_line(int max, char* buffer, int timeout, int, bool) {
+    return view->ReadLine(buffer, max, timeout);
+}
+
+// The folder of a chosen path: up to its last separator, which stays only when it is the
+// first character.
+static std::string folder_of(const std::string& path) {
+    size_t separator = path.find_last_of("\\/");
+    if (separator == std::string::npos) return "";
+    return path.substr(0, separator == 0 ? 1 : separator);
+}
+
+bool host_read_file_name(std::string& path, const std::string& default_name, int mode) {
+    host_hide_cursor();
+    bool open = mode == file_mode_restore || mode == file_mode_playback ||
+                mode == file_mode_load_aux;
+    std::optional<std::string> chosen =
+        platform::backend().FileDialog(open, default_name, user_options.current_dir);
+    if (chosen) {
+        user_options.current_dir = folder_of(*chosen);
+        path = *chosen;
+    }
+    frame->BringToForeground();
+    view->RegainFocus();
+    host_show_cursor();
+    return chosen.has_value();
+}
+
+void host_end_story(int exit_code) {
+    close_stream_files();
+    if (user_options.story_running) {
+        free_story();
+        user_options.story_running = 0;
+        if (user_options.screen_ready) host_reset_screen();
+    }
+    throw InterpreterThreadEnd{exit_code};
+}
+
+void host_fatal_error(const char* message) {
+    platform::backend().MessageBox(message, "Tellmoor");
+    host_end_story(1);
+}
+
+static void set_header_flags() {
+    if (header.version == 3 && user_options.tandy_bit) header.config_flags |= 0x08;
+    if (header.version == 3) header.config_flags |= 0x20;
+    if (header.version >= 4) {
+        header.config_flags |= 0x90;
+        if (user_options.use_styles) header.config_flags |= 0x0C;
+    }
+    if (header.version >= 5 && user_options.use_colours) header.config_flags |= 0x01;
+    zword cleared = 0x0008 | 0x0080 | 0x0020 | 0x0100 | (header.version == 3 ? 0x0010 : 0);
+    header.flags2 &= zword(~cleared);
+}
+
+void host_init_screen() {
+    saved_use_colours = user_options.use_colours;
+    saved_font_height = user_options.font_height;
+    saved_font_width = user_options.font_width;
+    if (!apply_known_story()) return;
+    frame->UpdateMenu();
+    view->PrepareGrid();
+    int columns = view->GetColumns();
+    int rows = view->GetRows();
+    header.screen_cols = zbyte(columns);
+    header.screen_width = zword(columns);
+    header.screen_rows = zbyte(rows);
+    header.screen_height = zword(rows);
+    set_header_flags();
+    header.interpreter_number = 6;
+    header.interpreter_version = 69;
+    host_show_cursor();
+    user_options.screen_ready = 1;
+}
+
+void host_reset_screen() {
+    view->ClearScreen();
+    host_hide_cursor();
+    view->ReleaseGrid();
+    frame->ResetDocument();
+    frame->UpdateMenu();
+    frame->SetTitle("Tellmoor");
+    user_options.screen_ready = 0;
+    user_options.ascii_substitutes = 1;
+    user_options.use_colours = saved_use_colours;
+    user_options.font_height = saved_font_height;
+    user_options.font_width = saved_font_width;
+}
+
+void host_more_prompt() {
+    if (!host_settings.more_prompts) return;
+    int row, column;
+    view->GetCursor(row, column);
+    host_hide_cursor();
+    host_set_text_style(1);
+    host_display_string("[MORE]");
+    host_set_text_style(0);
+    host_read_key(0);
+    host_show_cursor();
+    view->SetCursor(row, column, false);
+    host_display_string("      ");
+    view->SetCursor(row, column, false);
+}
+
+unsigned host_random_seed() {
+    if (host_settings.fixed_seed) return *host_settings.fixed_seed;
+    return unsigned(std::time(nullptr));
+}
+
+void host_beep(int) { platform::backend().Beep(); }
+
+void host_draw_picture(int, int, int) {}
+
+bool host_picture_size(int, int* height, int* width) {
+    *height = 0;
+    *width = 0;
+    return false;
+}
+
+bool host_query_font(int, int*, int*) { return false; }
+int host_colour_under_cursor() { return 0; }
+void host_set_font(int) {}
+void host_prepare_sample(int) {}
+void host_start_sample(int, int, int) {}
+void host_stop_sample() {}
+void host_finish_with_sample() {}
+void host_wait_sample() {}

@@ -1,0 +1,56 @@
+// host_view.h: what the host layer needs of the front end, and how it ends the interpreter
+// thread. The view and the main frame implement these; the host layer forwards to them.
+#pragma once
+
+#include <optional>
+
+// The view's operations, 0-based cells.
+class HostView {
+public:
+    virtual ~HostView() = default;
+    virtual void PrepareGrid() = 0;
+    virtual void ReleaseGrid() = 0;
+    virtual int GetColumns() const = 0;
+    virtual int GetRows() const = 0;
+    virtual void ClearScreen() = 0;
+    virtual void EraseArea(int top, int left, int bottom, int right) = 0;
+    virtual void ScrollArea(int top, int left, int bottom, int right, int count) = 0;
+    virtual void GetCursor(int& row, int& column) const = 0;
+    virtual void SetCursor(int row, int column, bool move_caret) = 0;
+    virtual void SetCaretVisible(bool visible) = 0;
+    virtual void PutChar(int code, bool move_caret) = 0;
+    virtual void PutString(const char* text) = 0;
+    virtual void SetStyle(int style) = 0;
+    virtual void SetColours(int foreground, int background) = 0;
+    virtual int ReadKey(int timeout) = 0;
+    virtual int ReadLine(char* buffer, int max, int timeout) = 0;
+    // UM_TAKE_FOCUS and then UM_CREATE_CARET, after a file dialog has closed.
+    virtual void RegainFocus() = 0;
+};
+
+// The main frame and the document, as the screen set-up and tear-down use them.
+class HostFrame {
+public:
+    virtual ~HostFrame() = default;
+    virtual void UpdateMenu() = 0;  // sends UM_UPDATE_MENU
+    virtual void SetTitle(const char* title) = 0;
+    virtual void ResetDocument() = 0;
+    virtual void BringToForeground() = 0;
+};
+
+void host_attach(HostView* view, HostFrame* frame);
+
+// Choices of the front end that change how the host layer behaves.
+struct HostSettings {
+    bool more_prompts = true;           // off in batch mode
+    std::optional<unsigned> fixed_seed; // the random seed at every restart, when set
+};
+extern HostSettings host_settings;
+
+// Thrown to end the interpreter thread; caught only by the thread's entry.
+struct InterpreterThreadEnd {
+    int exit_code;
+};
+
+// Closes the story's files, frees it, resets the screen and ends the interpreter thread.
+[[noreturn]] void host_end_story(int exit_code);

@@ -1,0 +1,135 @@
+// BatchSession.cpp: the batch front end's output and input.
+#include "ui/BatchSession.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/windows.h"
+
+std::vector<int> parse_input_line(const std::string& line) {
+    std::vector<int> codes;
+    for (size_t i = 0; i < line.size(); ++i) {
+        size_t close = line[i] == '[' ? line.find(']', i) : std::string::npos;
+        if (close != std::string::npos && close > i + 1 && close - i <= 6 &&
+            std::all_of(line.begin() + long(i) + 1, line.begin() + long(close),
+                        [](unsigned char c) { return std::isdigit(c); })) {
+            codes.push_back(std::stoi(line.substr(i + 1, close - i - 1)));
+            i = close;
+        } else {
+            codes.push_back(static_cast<unsigned char>(line[i]));
+        }
+    }
+    return codes;
+}
+
+BatchSession::BatchSession(CVorlixCEView& view, platform::BatchBackend& backend, bool show_status)
+    : m_view(view), m_backend(backend), m_showStatus(show_status),
+      m_terminal(backend.InputIsTerminal()) {}
+
+int BatchSession::LowerTop() const {
+    int top = windows[0].y_pos - 1;
+    return std::clamp(top, 0, std::max(m_view.GetRows() - 1, 0));
+}
+
+std::string BatchSession::RowText(int row, int from_column, int to_column) const {
+    std::string text;
+    for (int c = from_column; c < to_column; ++c) text += char(m_view.CellChar(row, c));
+    return text;
+}
+
+static void trim_right(std::string& text) { text.erase(text.find_last_not_of(' ') + 1); }
+
+// Prints a whole row (its part after the anchor) as a line.
+void BatchSession::PrintLine(int row) {
+    bool anchored = row == m_anchorRow && (m_anchorColumn > 0 || m_anchorLineEnded);
+    std::string text = RowText(row, anchored ? m_anchorColumn : 0, m_view.GetColumns());
+    trim_right(text);
+    if (anchored) {
+        if (!text.empty() || !m_anchorLineEnded) m_backend.Write(text + "\n");
+    } else if (!text.empty() || m_seenText) {
+        m_backend.Write(text + "\n");
+    }
+    if (!text.empty()) m_seenText = true;
+}
+
+void BatchSession::PrintLines(int from, int to) {
+    for (int r = std::max(from, m_anchorRow); r <= to; ++r) PrintLine(r);
+}
+
+void BatchSession::BeforeScroll(int top, int, int bottom, int, int count) {
+    if (top < LowerTop()) return;
+    PrintLines(top, top + count - 1);
+    if (m_anchorRow < top || m_anchorRow > bottom) return;
+    if (m_anchorRow >= top + count) {
+        m_anchorRow -= count;
+    } else {
+        m_anchorRow = top;
+        m_anchorColumn = 0;
+        m_anchorLineEnded = false;
+    }
+}
+
+void BatchSession::BeforeErase(int top, int left, int bottom, int right) {
+    top = std::max(top, LowerTop());
+    if (left != 0 || right != m_view.GetColumns() - 1 || top > bottom) return;
+    // Blank rows below the last text are not lines the story showed.
+    int last = bottom;
+    while (last >= top && RowText(last, 0, m_view.GetColumns()).find_first_not_of(' ') ==
+                              std::string::npos && last != m_anchorRow)
+        --last;
+    PrintLines(top, last);
+    if (m_anchorRow >= top && m_anchorRow <= bottom) {
+        m_anchorRow = top;
+        m_anchorColumn = 0;
+        m_anchorLineEnded = false;
+        m_seenText = false;
+    }
+}
+
+void BatchSession::PrintUpperRows() {
+    for (int r = 0; r < LowerTop(); ++r) {
+        std::string text = RowText(r, 0, m_view.GetColumns());
+        trim_right(text);
+        if (!text.empty()) m_backend.Write(text + "\n");
+    }
+}
+
+void BatchSession::PrintPrompt() {
+    int row, column;
+    m_view.GetCursor(row, column);
+    if (row < LowerTop() || row < m_anchorRow) return;
+    PrintLines(m_anchorRow, row - 1);
+    int from = row == m_anchorRow ? m_anchorColumn : 0;
+    column = std::min(column, m_view.GetColumns());
+    std::string prompt = from < column ? RowText(row, from, column) : "";
+    if (!m_terminal) trim_right(prompt);
+    if (row != m_anchorRow) m_anchorLineEnded = false;
+    m_backend.Write(prompt);
+    if (!prompt.empty()) m_seenText = true;
+    m_anchorRow = row;
+    m_anchorColumn = from + int(prompt.size());
+}
+
+void BatchSession::Feed(bool reading_line) {
+    if (!m_view.IsBlockedForInput() || !m_view.HasGrid()) return;
+    if (m_showStatus) PrintUpperRows();
+    PrintPrompt();
+    std::optional<std::string> line = m_backend.ReadInputLine();
+    if (!line) {
+        m_view.CloseInput();
+        return;
+    }
+    std::vector<int> codes = parse_input_line(*line);
+    if (!reading_line) codes.resize(1, 13);
+    else codes.push_back(13);
+    m_view.SendCodes(codes.data(), int(codes.size()));
+}
+
+void BatchSession::InputEnded() {
+    if (!m_terminal) return;
+    int row, column;
+    m_view.GetCursor(row, column);
+    m_anchorRow = row;
+    m_anchorColumn = std::min(column, m_view.GetColumns());
+    m_anchorLineEnded = true;
+}

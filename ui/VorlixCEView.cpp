@@ -1,0 +1,376 @@
+// VorlixCEView.cpp: the view's grid, its drawing operations, painting and the caret.
+#include "ui/VorlixCEView.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/text.h"
+#include "host/host.h"
+
+using platform::backend;
+
+CVorlixCEView::CVorlixCEView()
+    : m_palette{platform::Rgb(0, 0, 0), platform::Rgb(127, 127, 127),
+                platform::Rgb(175, 175, 175), platform::Rgb(255, 255, 255)} {}
+
+CVorlixCEView::~CVorlixCEView() {
+    if (m_font) backend().DeleteFont(m_font);
+}
+
+int CVorlixCEView::AdjustStyle(int style) const {
+    if (!m_useStyles) style &= ~6;
+    return (style | m_baseStyle) & 0x0F;
+}
+
+void CVorlixCEView::ApplyColour(platform::DeviceContext& dc, int colour) {
+    m_colour = colour;
+    platform::Colour text = m_palette[colour & 3];
+    platform::Colour back = m_palette[(colour >> 2) & 3];
+    if (m_style & 1) std::swap(text, back);
+    dc.SetTextColour(dc.NearestColour(text));
+    dc.SetBackColour(dc.NearestColour(back));
+}
+
+// Makes the adjusted style current and selects its font; returns the font that the device
+// context had before.
+void CVorlixCEView::SelectStyleFont(platform::DeviceContext& dc, int style, bool force) {
+    int adjusted = AdjustStyle(style);
+    if (adjusted == m_style && !force) {
+        dc.SelectFont(m_font);
+        return;
+    }
+    bool reverse_changed = (adjusted ^ m_style) & 1;
+    m_style = adjusted;
+    if (reverse_changed) ApplyColour(dc, m_colour);
+    platform::LogFont font;
+    font.height = m_fontHeight;
+    font.fixed_pitch = true;
+    font.family = platform::family_modern;
+    font.bold = (adjusted & 6) != 0;
+    font.italic = (adjusted & 4) != 0;
+    platform::FontHandle created = backend().CreateFont(font);
+    if (!created) return;
+    dc.SelectFont(created);
+    if (m_font) backend().DeleteFont(m_font);
+    m_font = created;
+}
+
+void CVorlixCEView::PrepareGrid() {
+    m_useStyles = user_options.use_styles;
+    m_baseStyle = user_options.base_style;
+    m_fontHeight = user_options.font_height;
+    m_fontWidth = user_options.font_width;
+    m_substitute = user_options.ascii_substitutes;
+    m_useColours = user_options.use_colours;
+    m_caretWanted = false;
+    m_caretSynced = true;
+    m_cellWidth = m_cellHeight = m_columns = m_rows = 0;
+
+    platform::SipInfo sip;
+    if (backend().GetSipInfo(sip) && !sip.panel_on) {
+        sip.panel_on = true;
+        backend().SetSipInfo(sip);
+    }
+    platform::Rect client = backend().ClientRect();
+    {
+        std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
+        platform::FontHandle previous = dc->SelectFont(0);
+        dc->SelectFont(previous);
+        ApplyColour(*dc, default_colour);
+        SelectStyleFont(*dc, m_useStyles ? 6 : 0, true);
+        platform::Size extent = dc->TextExtent(u"WWWWWWWWWW", 10);
+        m_cellWidth = std::max(extent.width / 10, 1);
+        m_cellHeight = std::max(extent.height, 1);
+        ApplyColour(*dc, default_colour);
+        if (m_useStyles) SelectStyleFont(*dc, m_baseStyle, false);
+        dc->SelectFont(previous);
+    }
+    m_columns = std::max(client.Width() / m_cellWidth, 0);
+    m_rows = std::max(client.Height() / m_cellHeight, 0);
+    size_t cells = size_t(m_columns) * size_t(m_rows);
+    m_chars.reset(new (std::nothrow) char16_t[cells]());
+    m_attrs.reset(new (std::nothrow) CellAttribute[cells]());
+    if (!m_chars || !m_attrs) {
+        m_chars.reset();
+        m_attrs.reset();
+        m_columns = m_rows = 0;
+        host_fatal_error("Out of memory");
+    }
+    ClearScreen();
+    platform::SendMessage(*this, UM_CREATE_CARET);
+    backend().SetTimer(*this, 1, 250);
+    m_timerStarted = true;
+}
+
+void CVorlixCEView::ReleaseGrid() {
+    if (!m_chars) return;
+    if (m_font) backend().DeleteFont(m_font);
+    m_font = 0;
+    {
+        std::lock_guard lock(m_gridLock);
+        m_chars.reset();
+        m_attrs.reset();
+        m_columns = m_rows = 0;
+    }
+    if (m_timerStarted) backend().KillTimer(*this, 1);
+    m_timerStarted = false;
+    backend().Invalidate(true);
+}
+
+void CVorlixCEView::ClearScreen() {
+    if (!m_chars) return;
+    EraseArea(0, 0, m_rows - 1, m_columns - 1);
+    SetCursor(0, 0, false);
+}
+
+void CVorlixCEView::EraseArea(int top, int left, int bottom, int right) {
+    if (!m_chars) return;
+    top = std::max(top, 0);
+    left = std::max(left, 0);
+    bottom = std::min(bottom, m_rows - 1);
+    right = std::min(right, m_columns - 1);
+    if (top > bottom || left > right) return;
+    if (m_listener) m_listener->BeforeErase(top, left, bottom, right);
+    std::lock_guard lock(m_gridLock);
+    CellAttribute blank = CellAttribute(m_colour * 16 + m_style);
+    for (int r = top; r <= bottom; ++r) {
+        std::fill(&m_chars[r * m_columns + left], &m_chars[r * m_columns + right + 1], u' ');
+        std::fill(&m_attrs[r * m_columns + left], &m_attrs[r * m_columns + right + 1], blank);
+    }
+    m_dirty = true;
+}
+
+void CVorlixCEView::ScrollArea(int top, int left, int bottom, int right, int count) {
+    if (!m_chars || count <= 0) return;
+    top = std::max(top, 0);
+    left = std::max(left, 0);
+    bottom = std::min(bottom, m_rows - 1);
+    right = std::min(right, m_columns - 1);
+    if (top > bottom || left > right) return;
+    count = std::min(count, bottom - top + 1);  // a larger count blanks the rectangle
+    if (m_listener) m_listener->BeforeScroll(top, left, bottom, right, count);
+    std::lock_guard lock(m_gridLock);
+    int width = right - left + 1;
+    for (int r = top + count; r <= bottom; ++r) {
+        std::copy_n(&m_chars[r * m_columns + left], width, &m_chars[(r - count) * m_columns + left]);
+        std::copy_n(&m_attrs[r * m_columns + left], width, &m_attrs[(r - count) * m_columns + left]);
+    }
+    CellAttribute blank = CellAttribute(m_colour * 16 + m_style);
+    for (int r = bottom - count + 1; r <= bottom; ++r) {
+        std::fill_n(&m_chars[r * m_columns + left], width, u' ');
+        std::fill_n(&m_attrs[r * m_columns + left], width, blank);
+    }
+    m_dirty = true;
+}
+
+void CVorlixCEView::GetCursor(int& row, int& column) const {
+    row = m_cursorRow;
+    column = m_cursorColumn;
+}
+
+void CVorlixCEView::SetCursor(int row, int column, bool move_caret) {
+    m_cursorRow = std::max(std::min(row, m_rows - 1), 0);
+    m_cursorColumn = std::max(std::min(column, m_columns - 1), 0);
+    if (move_caret) PlaceCaret();
+}
+
+void CVorlixCEView::PlaceCaret() { platform::SendMessage(*this, UM_PLACE_CARET); }
+
+void CVorlixCEView::SetCaretVisible(bool visible) {
+    if (visible == m_caretWanted) return;
+    m_caretWanted = visible;
+    m_caretSynced = false;
+    PlaceCaret();
+}
+
+// Stores a character at the cursor cell; the caller has checked that the cell exists.
+void CVorlixCEView::StoreCell(int code, int attribute, bool draw_now) {
+    int cell = m_cursorRow * m_columns + m_cursorColumn;
+    m_chars[cell] = char16_t(code & 0xFF);
+    m_attrs[cell] = CellAttribute(attribute);
+    if (draw_now) {
+        DrawCell(m_cursorRow, m_cursorColumn);
+    } else {
+        m_dirty = true;
+    }
+}
+
+void CVorlixCEView::DrawCell(int row, int column) {
+    std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
+    ApplyColour(*dc, m_colour);
+    platform::FontHandle previous = dc->SelectFont(m_font);
+    SelectStyleFont(*dc, m_style, false);
+    dc->TextOut(column * m_cellWidth, row * m_cellHeight, &m_chars[row * m_columns + column], 1);
+    dc->SelectFont(previous);
+}
+
+void CVorlixCEView::PutChar(int code, bool move_caret) {
+    if (code == 9 || code == 11) {
+        PutChar(32, false);
+        if (code == 11) PutChar(32, false);
+        code = 32;
+    }
+    int column = m_cursorColumn++;
+    if (move_caret) PlaceCaret();
+    if (!m_chars || column < 0 || column >= m_columns || m_cursorRow >= m_rows) return;
+    std::lock_guard lock(m_gridLock);
+    int saved = m_cursorColumn;
+    m_cursorColumn = column;
+    StoreCell(code, m_colour * 16 + m_style, m_waitingForInput);
+    m_cursorColumn = saved;
+}
+
+void CVorlixCEView::PutString(const char* text) {
+    if (!m_chars) return;
+    std::lock_guard lock(m_gridLock);
+    int style = m_style;
+    int colour = m_colour;
+    auto put = [&](int code) {
+        if (m_cursorColumn >= m_columns || m_cursorRow >= m_rows) return;
+        StoreCell(code, colour * 16 + style, false);
+        ++m_cursorColumn;
+    };
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        int c = *p;
+        if (c == 1 || c == 2) {
+            if (!p[1]) break;
+            if (c == 1) style = AdjustStyle(p[1]);
+            ++p;
+        } else if (c >= 155 && c <= 223 && m_substitute) {
+            const char* pair = &substitute_pairs[2 * (c - 155)];
+            put(zbyte(pair[0]));
+            if (pair[1] != ' ') put(zbyte(pair[1]));
+        } else if (c == 9 || c == 11) {
+            for (int i = c == 9 ? 2 : 3; i > 0; --i) put(' ');
+        } else {
+            put(c);
+        }
+    }
+    if (style != m_style) {
+        std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
+        SelectStyleFont(*dc, style, false);
+    }
+    m_dirty = true;
+}
+
+void CVorlixCEView::SetStyle(int style) {
+    if (!m_chars || style == m_style) return;
+    std::lock_guard lock(m_gridLock);
+    std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
+    SelectStyleFont(*dc, style, false);
+}
+
+// The palette index of a Z-machine colour number as foreground or background.
+static int palette_index(int colour, bool background) {
+    switch (colour) {
+    case 0: return background ? 3 : 0;
+    case 3: case 4: case 6: case 10: return 1;
+    case 5: case 7: case 8: case 11: return 2;
+    case 9: return 3;
+    default: return 0;
+    }
+}
+
+void CVorlixCEView::SetColours(int foreground, int background) {
+    if (!m_chars) return;
+    int nibble = default_colour;
+    if (m_useColours) nibble = palette_index(foreground, false) + 4 * palette_index(background, true);
+    std::lock_guard lock(m_gridLock);
+    if (nibble == m_colour) return;
+    std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
+    ApplyColour(*dc, nibble);
+}
+
+void CVorlixCEView::PaintCells(platform::DeviceContext& dc, int top, int left, int bottom,
+                               int right) {
+    platform::SendMessage(*this, UM_SHOW_CARET, 0);
+    ApplyColour(dc, m_colour);
+    platform::FontHandle previous = dc.SelectFont(m_font);
+    SelectStyleFont(dc, m_style, false);
+    for (int r = top; r <= bottom; ++r) {
+        const CellAttribute* attrs = &m_attrs[r * m_columns];
+        for (int c = left; c <= right;) {
+            CellAttribute attr = attrs[c];
+            if ((attr >> 4) != m_colour) ApplyColour(dc, attr >> 4);
+            if ((attr & 15) != m_style) SelectStyleFont(dc, attr & 15, false);
+            int end = c + 1;
+            while (end <= right && attrs[end] == attr) ++end;
+            dc.TextOut(c * m_cellWidth, r * m_cellHeight, &m_chars[r * m_columns + c], end - c);
+            c = end;
+        }
+    }
+    dc.SelectFont(previous);
+    platform::SendMessage(*this, UM_SHOW_CARET, 1);
+}
+
+void CVorlixCEView::OnDraw(platform::DeviceContext& dc) {
+    std::lock_guard lock(m_gridLock);
+    if (!m_chars) return;
+    int colour = m_colour;
+    int style = m_style;
+    m_colour = default_colour;
+    m_style = 0;
+    PaintCells(dc, 0, 0, m_rows - 1, m_columns - 1);
+    ApplyColour(dc, colour);
+    SelectStyleFont(dc, style, false);
+    if (user_options.show_compass) dc.DrawBitmapAnd(130, 180, 20);
+}
+
+void CVorlixCEView::OnTimer() {
+    if (m_dirty.exchange(false)) backend().Invalidate(m_useStyles != 0);
+}
+
+void CVorlixCEView::RegainFocus() {
+    platform::SendMessage(*this, UM_TAKE_FOCUS);
+    platform::SendMessage(*this, UM_CREATE_CARET);
+}
+
+void CVorlixCEView::OnSetFocus() {
+    if (!user_options.story_running) return;
+    backend().CreateCaret(m_cellWidth, m_cellHeight);
+    backend().SetCaretPos(m_cursorColumn * m_cellWidth, m_cursorRow * m_cellHeight);
+    backend().ShowCaret(true);
+}
+
+void CVorlixCEView::OnKillFocus() {
+    backend().ShowCaret(false);
+    backend().DestroyCaret();
+}
+
+intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t) {
+    switch (message) {
+    case UM_CREATE_CARET:
+        backend().CreateCaret(m_cellWidth, m_cellHeight);
+        break;
+    case UM_PLACE_CARET:
+        backend().SetCaretPos(m_cursorColumn * m_cellWidth, m_cursorRow * m_cellHeight);
+        if (!m_caretSynced) {
+            m_caretSynced = true;
+            backend().ShowCaret(m_caretWanted);
+        }
+        break;
+    case UM_SHOW_CARET:
+        backend().ShowCaret(wparam != 0);
+        break;
+    case UM_TAKE_FOCUS:
+        backend().SetFocusToView();
+        break;
+    case platform::WM_TIMER:
+        if (wparam == 1) OnTimer();
+        break;
+    case platform::WM_CHAR:
+        OnChar(int(wparam));
+        break;
+    case platform::WM_KEYDOWN:
+        return OnKeyDown(int(wparam));
+    case platform::WM_SETFOCUS:
+        OnSetFocus();
+        break;
+    case platform::WM_KILLFOCUS:
+        OnKillFocus();
+        break;
+    default:
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,136 @@
+// VorlixCEView.h: the text view: a grid of character cells with one attribute byte each, the
+// input queue that the user-interface thread fills, and the line editor that the interpreter
+// thread reads through.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "host/host_view.h"
+#include "platform/platform.h"
+#include "platform/sync.h"
+
+// Private window messages of the view.
+enum : unsigned {
+    UM_CREATE_CARET = platform::WM_USER + 1,
+    UM_PLACE_CARET = platform::WM_USER + 2,
+    UM_SHOW_CARET = platform::WM_USER + 3,
+    UM_TAKE_FOCUS = platform::WM_USER + 4,
+};
+
+// One cell's attribute: bits 7-4 the colour nibble (background index × 4 + foreground index
+// into the palette), bits 3-0 the style nibble.
+using CellAttribute = uint8_t;
+constexpr int default_colour = 12;  // black on white
+
+// Told about rows before they leave the grid; the batch front end prints them.
+class GridListener {
+public:
+    virtual ~GridListener() = default;
+    virtual void BeforeScroll(int top, int left, int bottom, int right, int count) = 0;
+    virtual void BeforeErase(int top, int left, int bottom, int right) = 0;
+    virtual void InputEnded() = 0;
+};
+
+class CVorlixCEView final : public platform::ViewWindow, public HostView {
+public:
+    CVorlixCEView();
+    ~CVorlixCEView() override;
+
+    // HostView
+    void PrepareGrid() override;
+    void ReleaseGrid() override;
+    int GetColumns() const override { return m_columns; }
+    int GetRows() const override { return m_rows; }
+    void ClearScreen() override;
+    void EraseArea(int top, int left, int bottom, int right) override;
+    void ScrollArea(int top, int left, int bottom, int right, int count) override;
+    void GetCursor(int& row, int& column) const override;
+    void SetCursor(int row, int column, bool move_caret) override;
+    void SetCaretVisible(bool visible) override;
+    void PutChar(int code, bool move_caret) override;
+    void PutString(const char* text) override;
+    void SetStyle(int style) override;
+    void SetColours(int foreground, int background) override;
+    int ReadKey(int timeout) override;
+    int ReadLine(char* buffer, int max, int timeout) override;
+    void RegainFocus() override;
+
+    void PlaceCaret();
+
+    // The input queue: producers on the user-interface thread.
+    void QueueCode(int code);
+    void SendText(const char* text, bool append_return, bool clear_first);
+    void SendCodes(const int* codes, int count);
+    // Ends the running story at its next wait for input (end of the input, program exit).
+    void CloseInput();
+    bool IsWaitingForInput() const { return m_waitingForInput; }
+    // The interpreter waits for input and nothing is queued.
+    bool IsBlockedForInput() const { return m_blockedForInput; }
+
+    // Painting and window messages, user-interface thread.
+    void OnDraw(platform::DeviceContext& dc) override;
+    intptr_t OnMessage(unsigned message, intptr_t wparam, intptr_t lparam) override;
+
+    // The grid as it stands, for the batch front end and tests: callers keep the grid still.
+    char16_t CellChar(int row, int column) const { return m_chars[row * m_columns + column]; }
+    CellAttribute CellAttr(int row, int column) const { return m_attrs[row * m_columns + column]; }
+    bool HasGrid() const { return m_chars != nullptr; }
+    void SetGridListener(GridListener* listener) { m_listener = listener; }
+    int CellWidth() const { return m_cellWidth; }
+    int CellHeight() const { return m_cellHeight; }
+    int CurrentColour() const { return m_colour; }
+    int CurrentStyle() const { return m_style; }
+
+    std::atomic<int> m_shortcutKind{0};
+
+private:
+    int TakeInput(int timeout_ms);
+    void DropUnreadInput();
+    void StoreCode(int code);
+    void StoreCell(int code, int attribute, bool draw_now);
+    void DrawCell(int row, int column);
+    void SelectStyleFont(platform::DeviceContext& dc, int style, bool force);
+    void ApplyColour(platform::DeviceContext& dc, int colour);
+    int AdjustStyle(int style) const;
+    void PaintCells(platform::DeviceContext& dc, int top, int left, int bottom, int right);
+    void OnTimer();
+    void OnChar(int code);
+    bool OnKeyDown(int virtual_key);
+    void OnSetFocus();
+    void OnKillFocus();
+    void EraseOne(char* buffer, int& n);
+    void AppendEchoed(char* buffer, int& n, int code);
+
+    int m_cellWidth = 0, m_cellHeight = 0;
+    int m_columns = 0, m_rows = 0;
+    int m_cursorRow = 0, m_cursorColumn = 0;
+    std::unique_ptr<char16_t[]> m_chars;
+    std::unique_ptr<CellAttribute[]> m_attrs;
+    platform::Colour m_palette[4];
+    int m_style = 0;
+    int m_colour = default_colour;
+    platform::FontHandle m_font = 0;
+    int m_useStyles = 0, m_baseStyle = 0, m_fontHeight = 0, m_fontWidth = 0;
+    int m_substitute = 1, m_useColours = 1;
+    bool m_caretWanted = false;
+    bool m_caretSynced = true;
+    std::atomic<bool> m_dirty{true};
+    bool m_timerStarted = false;
+
+    // Input queue: a ring of 128 codes; only the interpreter thread moves m_keyRead.
+    static constexpr int queue_size = 128;
+    int32_t m_keyQueue[queue_size] = {};
+    std::atomic<int> m_keyRead{0};
+    std::atomic<int> m_keyWrite{0};
+    platform::CriticalSection m_keyLock;
+    platform::CriticalSection m_gridLock;
+    platform::AutoResetEvent m_inputEvent;
+    std::atomic<bool> m_waitingForInput{false};
+    std::atomic<bool> m_blockedForInput{false};
+    std::atomic<bool> m_readingLine{false};
+    std::atomic<bool> m_inputClosed{false};
+
+    GridListener* m_listener = nullptr;
+};
