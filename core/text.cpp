@@ -23,12 +23,17 @@ zbyte alphabet_char(int set, int index) {
 
 namespace {
 
+// No string reads more words than the 16-bit address space holds, so a read that wraps round
+// it without meeting an end mark stops.
+constexpr int most_words = 0x8000;
+
 // Where one decoding reads its words and where its characters go.
 struct Decoding {
     uint32_t position;     // offset of the next word in the image
     bool wraps;            // byte addresses wrap at 65536
     bool into_entry;       // characters go to entry_text rather than the output buffer
     bool in_abbreviation;  // abbreviations inside an abbreviation print nothing
+    int words_left;        // words that may still be read
     int entry_length;
 };
 
@@ -48,21 +53,18 @@ void output_new_line(const Decoding& d) {
 void expand_abbreviation(const Decoding& d, int bank, int index) {
     if (d.into_entry || d.in_abbreviation) return;
     zword entry = zword(header.abbreviations + 64 * (bank - 1) + 2 * index);
-    Decoding nested{uint32_t(get_word(entry)) * 2, false, false, true, 0};
+    Decoding nested{uint32_t(get_word(entry)) * 2, false, false, true, most_words, 0};
     run_decoding(nested);
 }
 
 enum Pending { pending_none, pending_abbreviation, pending_escape, pending_escape_low };
 
 // Decodes words until one carries the end mark. A word that would lie (even in part) at or
-// beyond the end of the image ends the string, and a wrapping read stops when it comes back
-// to where it began, so no string reads outside the image or runs for ever.
+// beyond the end of the image ends the string, as does running out of words_left.
 void run_decoding(Decoding& d) {
     const int version = header.version;
-    const uint32_t start = d.position;
     int alphabet = 0, lock = 0, pending = pending_none, previous = 0;
-    for (;;) {
-        if (d.position + 1 >= uint32_t(story_size)) break;
+    for (; d.words_left > 0 && d.position + 1 < uint32_t(story_size); --d.words_left) {
         zword word = zword((story_image[d.position] << 8) | story_image[d.position + 1]);
         d.position += 2;
         if (d.wraps) d.position &= 0xFFFF;
@@ -98,7 +100,6 @@ void run_decoding(Decoding& d) {
             previous = c;
         }
         if (word & 0x8000) break;
-        if (d.wraps && d.position == start) break;
     }
 }
 
@@ -114,19 +115,27 @@ static uint32_t unpack_string_address(zword packed) {
     }
 }
 
-void decode_text(TextMode mode, zword address) {
-    Decoding d{address, true, false, false, 0};
+// Byte addresses (and the entry mode's) wrap at 65536; the others reach the whole image.
+static Decoding start_decoding(TextMode mode, zword address) {
     switch (mode) {
-        case text_byte_address: break;
-        case text_word_address: d = {uint32_t(address) * 2, false, false, false, 0}; break;
-        case text_packed_address:
-            d = {unpack_string_address(address), false, false, false, 0};
+        case text_byte_address: return {address, true, false, false, most_words, 0};
+        case text_word_address: return {uint32_t(address) * 2, false, false, false, most_words, 0};
+        case text_packed_address: {
+            uint32_t position = unpack_string_address(address);
             // When the error is ignored nothing is printed: the read stops at the image's end.
-            if (d.position >= uint32_t(story_size)) runtime_error("Print at illegal address");
-            break;
-        case text_inline: d = {machine.pc, false, false, false, 0}; break;
-        case text_into_entry: d.into_entry = true; break;
+            if (position >= uint32_t(story_size)) runtime_error("Print at illegal address");
+            return {position, false, false, false, most_words, 0};
+        }
+        case text_inline: return {machine.pc, false, false, false, most_words, 0};
+        case text_into_entry:
+            // A dictionary entry: no more than its encoded words, end-marked or not.
+            return {address, true, true, false, header.version <= 3 ? 2 : 3, 0};
     }
+    return {};
+}
+
+void decode_text(TextMode mode, zword address) {
+    Decoding d = start_decoding(mode, address);
     run_decoding(d);
     if (mode == text_inline) machine.pc = d.position;
     if (mode == text_into_entry) entry_text[d.entry_length] = 0;
