@@ -1,0 +1,283 @@
+// streams_test.cpp: output stream 3, the transcript, interpreter messages, and the recording
+// of input with its playback.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/input.h"
+#include "core/interpreter.h"
+#include "core/output.h"
+#include "core/streams.h"
+#include "core/text.h"
+#include "core/windows.h"
+#include "tests/core/machine_test.h"
+
+namespace {
+
+Code print_text(const std::string& text) {
+    Code code;
+    for (unsigned char c : text) code = code + opv(5, {small(c)});
+    return code;
+}
+Code new_line() { return op0(11); }
+Code output_stream(int n) { return opv(19, {large(n & 0xFFFF)}); }
+Code redirect(int table) { return opv(19, {small(3), large(table)}); }
+Code redirect(int table, int width) { return opv(19, {small(3), large(table), large(width & 0xFFFF)}); }
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The bytes of a stream 3 table: its count word, then that many bytes.
+std::string table_text(zword table) {
+    std::string text;
+    for (int i = 0; i < get_word(table); ++i) text += char(get_byte(zword(table + 2 + i)));
+    return text;
+}
+
+}  // namespace
+
+class StreamsTest : public MachineTest {
+protected:
+    RunEnd run_code(int version, const Code& body, int rows = 10, int columns = 20) {
+        StoryBuilder story(version);
+        story.byte(0x500, 0x77);
+        story.code(body + quit);
+        start_story(story.save(dir), rows, columns);
+        RunEnd end = continue_story();
+        flush_word_buffer();
+        return end;
+    }
+    void start(int version) {
+        StoryBuilder story(version);
+        story.code(quit);
+        start_story(story.save(dir), 10, 40);
+    }
+};
+
+TEST_F(StreamsTest, UnformattedTableHoldsTheTextWithLineEnds) {
+    Code body = redirect(0x400) + print_text("ab") + new_line() + print_text("c") + output_stream(-3);
+    ASSERT_EQ(run_code(5, body), RunEnd::quit);
+    EXPECT_EQ(get_word(0x400), 4);
+    EXPECT_EQ(table_text(0x400), "ab\rc");
+    EXPECT_EQ(fake.screen(), "");
+}
+
+TEST_F(StreamsTest, FormattedTableAtWidthZeroFollowsTheLowerWindow) {
+    Code body = redirect(0x400, 0) + print_text("aaaa bbbb cccc dddd eeee") + output_stream(-3);
+    ASSERT_EQ(run_code(5, body), RunEnd::quit);
+    EXPECT_EQ(table_text(0x400), "aaaa bbbb cccc dddd");
+    EXPECT_EQ(table_text(0x400 + 2 + 19), "eeee");
+    EXPECT_EQ(get_word(0x400 + 2 + 19 + 2 + 4), 0);  // the list of lines ends
+}
+
+TEST_F(StreamsTest, VersionSixKeepsTheWidthOfTheLastLine) {
+    Code body = redirect(0x400, 0) + print_text("aaaa bbbb cccc dddd eeee") + output_stream(-3);
+    ASSERT_EQ(run_code(6, body), RunEnd::quit);
+    EXPECT_EQ(get_word(48), 4);
+}
+
+TEST_F(StreamsTest, StreamThreeDoesNotNest) {
+    Code body = redirect(0x400) + print_text("a") + redirect(0x500) + print_text("b") +
+                output_stream(-3) + print_text("c");
+    ASSERT_EQ(run_code(5, body), RunEnd::quit);
+    EXPECT_EQ(table_text(0x400), "ab");
+    EXPECT_EQ(get_byte(0x500), 0x77);
+    EXPECT_EQ(fake.row(1), "c");
+}
+
+TEST_F(StreamsTest, StreamThreeStopsAtTheEndOfDynamicMemory) {
+    user_options.ignore_errors = 0;
+    Code body = redirect(StoryBuilder::dynamic_end - 3) + print_text("abc") + output_stream(-3);
+    EXPECT_EQ(run_code(5, body), RunEnd::fatal);
+    EXPECT_EQ(last_fatal(), "Store out of dynamic memory");
+}
+
+TEST_F(StreamsTest, ScreenOffHidesTheStory) {
+    ASSERT_EQ(run_code(5, output_stream(-1) + print_text("hidden ") + output_stream(1) +
+                              print_text("shown")),
+              RunEnd::quit);
+    EXPECT_EQ(fake.row(1), "shown");
+}
+
+TEST_F(StreamsTest, InterpreterMessagesReachTheScreenWhileStreamThreeIsOn) {
+    start(5);
+    redirect_open(0x400, no_width_limit);
+    begin_interpreter_message();
+    print_cstring("watching");
+    end_interpreter_message();
+    print_cstring("story");
+    flush_word_buffer();
+    redirect_close();
+    EXPECT_EQ(fake.row(1), "  watching");
+    EXPECT_EQ(table_text(0x400), "story");
+}
+
+TEST_F(StreamsTest, TranscriptWrapsAtEightyColumnsBetweenWords) {
+    std::string path = dir.file("play.scr");
+    std::string words;
+    for (int i = 0; i < 20; ++i) words += "word ";
+    StoryBuilder story(5);
+    story.code(output_stream(2) + print_text(words + "end") + new_line() + output_stream(-2) + quit);
+    start_story(story.save(dir), 10, 120);
+    fake.file_answers.push_back(path);
+    ASSERT_EQ(continue_story(), RunEnd::quit);
+    std::string line = "word";
+    for (int i = 1; i < 16; ++i) line += " word";
+    EXPECT_EQ(read_file(path), line + "\nword word word word end\n");
+    EXPECT_FALSE(transcript_active);
+    EXPECT_EQ(get_byte(17) & 1, 0);
+}
+
+TEST_F(StreamsTest, TranscriptHeaderBitAndFileNameReuse) {
+    for (int version : {3, 5}) {
+        std::string path = dir.file("game.scr");
+        StoryBuilder story(version);
+        // on, a word, off, on again, another word.
+        story.code(output_stream(2) + print_text("one") + new_line() + output_stream(-2) +
+                   output_stream(2) + print_text("two") + new_line() + quit);
+        start_story(story.save(dir), 10, 40);
+        transcript_name_chosen = false;  // as in a fresh run of the program
+        fake.file_answers = {path, path};
+        ASSERT_EQ(continue_story(), RunEnd::quit);
+        EXPECT_EQ(fake.dialog_modes.size(), version == 3 ? 1u : 2u) << version;
+        EXPECT_EQ(get_byte(17) & 1, 1);
+        free_story();  // closes the transcript, so all of it is on disk
+        EXPECT_EQ(read_file(path), "one\ntwo\n");
+        std::remove(path.c_str());
+    }
+}
+
+TEST_F(StreamsTest, ATranscriptThatCannotBeOpenedSaysSo) {
+    start(5);
+    fake.file_answers.push_back(dir.file("missing/folder/x.scr"));
+    transcript_open();
+    flush_word_buffer();
+    EXPECT_FALSE(transcript_active);
+    EXPECT_EQ(get_byte(17) & 1, 0);
+    EXPECT_EQ(fake.row(1), "Cannot open file");
+}
+
+TEST_F(StreamsTest, ErasedInputIsWrittenAgainWhole) {
+    start(5);
+    std::string path = dir.file("t.scr");
+    fake.file_answers.push_back(path);
+    transcript_open();
+    transcript_word(">look");
+    transcript_erase_input("look");
+    transcript_write_input("look at me", 13);
+    transcript_close();
+    EXPECT_EQ(read_file(path), ">look at me\n");
+}
+
+TEST_F(StreamsTest, RecordingRoundTripsThroughPlayback) {
+    start(5);
+    std::string path = dir.file("moves.rec");
+    fake.file_answers.push_back(path);
+    record_open();
+    ASSERT_TRUE(record_active);
+    record_line("look", 13);
+    record_key(129);   // cursor up
+    record_key(13);    // Enter
+    record_key(0);     // a timeout
+    record_key(1003);  // a hot key
+    mouse_x = 5;
+    mouse_y = 17;
+    record_key(254);   // a click
+    record_line("x[y", 0);
+    record_close();
+    EXPECT_EQ(read_file(path), "look\n[129]\n\n[0]\n[1003]\n[254][5][17]\nx[91]y[0]\n");
+
+    mouse_x = mouse_y = 0;
+    fake.file_answers.push_back(path);
+    fake.press('y');
+    replay_open();
+    ASSERT_TRUE(replay_active);
+    char line[200];
+    EXPECT_EQ(replay_line(line, 199), 13);
+    EXPECT_STREQ(line, "look");
+    EXPECT_EQ(replay_key(), 129);
+    EXPECT_EQ(replay_key(), 13);
+    EXPECT_EQ(replay_key(), 0);
+    EXPECT_EQ(replay_key(), 1003);
+    EXPECT_EQ(replay_key(), 254);
+    EXPECT_EQ(mouse_x, 5);
+    EXPECT_EQ(mouse_y, 17);
+    EXPECT_EQ(replay_line(line, 199), 0);
+    EXPECT_STREQ(line, "x[y");
+    EXPECT_TRUE(replay_active);
+    EXPECT_EQ(replay_key(), key_aborted);  // the end of the file
+    EXPECT_FALSE(replay_active);
+}
+
+TEST_F(StreamsTest, PlaybackAsksAboutMorePrompts) {
+    start(5);
+    std::string path = dir.file("moves.rec");
+    write_file(path, "look\n");
+    fake.file_answers.push_back(path);
+    fake.press('n');
+    replay_open();
+    EXPECT_TRUE(replay_active);
+    EXPECT_FALSE(more_prompts);
+    replay_close();
+    EXPECT_TRUE(more_prompts);
+}
+
+TEST_F(StreamsTest, DamagedPlaybackLinesEndPlayback) {
+    struct Case {
+        const char* file;
+        bool line_input;
+        int key;
+        const char* line;
+    };
+    // A line without its newline keeps what was read; a key without one is not used; a
+    // bracketed value above 65535 is damaged too.
+    for (Case c : {Case{"ab", true, key_aborted, "ab"}, Case{"x", false, key_aborted, ""},
+                   Case{"[99999]\nq\n", false, key_aborted, ""}, Case{"[65535]\n", false, 65535, ""}}) {
+        start(5);
+        std::string path = dir.file("damaged.rec");
+        write_file(path, c.file);
+        fake.file_answers.push_back(path);
+        fake.press('y');
+        replay_open();
+        char line[200] = "";
+        int key = c.line_input ? replay_line(line, 199) : replay_key();
+        EXPECT_EQ(key, c.key) << c.file;
+        EXPECT_STREQ(line, c.line) << c.file;
+        EXPECT_EQ(replay_active, key != key_aborted) << c.file;
+        free_story();
+    }
+}
+
+TEST_F(StreamsTest, AReplayedLineIsCutAtTheCallersMaximum) {
+    start(5);
+    std::string path = dir.file("long.rec");
+    write_file(path, "abcdefgh\nz\n");
+    fake.file_answers.push_back(path);
+    fake.press('y');
+    replay_open();
+    char line[5];
+    EXPECT_EQ(replay_line(line, 4), 13);
+    EXPECT_STREQ(line, "abcd");
+    EXPECT_EQ(replay_key(), 'z');
+}
+
+TEST_F(StreamsTest, CancelledDialogsLeaveTheStreamsOff) {
+    start(5);
+    fake.file_answers = {std::nullopt, std::nullopt, std::nullopt};
+    transcript_open();
+    record_open();
+    replay_open();
+    flush_word_buffer();
+    EXPECT_FALSE(transcript_active || record_active || replay_active);
+    EXPECT_EQ(fake.screen(), "");
+}

@@ -1,0 +1,223 @@
+// windows_test.cpp: splitting, selecting and erasing windows, the cursor, styles, colours,
+// fonts, window properties and the other screen opcodes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/output.h"
+#include "core/windows.h"
+#include "tests/core/machine_test.h"
+
+namespace {
+
+Code print_text(const std::string& text) {
+    Code code;
+    for (unsigned char c : text) code = code + opv(5, {small(c)});
+    return code;
+}
+Code split_window(int lines) { return opv(10, {small(lines)}); }
+Code set_window(int w) { return opv(11, {small(w)}); }
+Code erase_window(int w) { return opv(13, {large(w & 0xFFFF)}); }
+Code erase_line(int value) { return opv(14, {small(value)}); }
+Code set_cursor(int y, int x) { return opv(15, {large(y & 0xFFFF), small(x)}); }
+Code set_text_style(int style) { return opv(17, {small(style)}); }
+Code set_colour(int fg, int bg) { return op2v(27, {large(fg & 0xFFFF), large(bg & 0xFFFF)}); }
+Code store_global(int g, int value) { return op2(13, small(g), small(value)); }
+
+}  // namespace
+
+class WindowsTest : public MachineTest {
+protected:
+    RunEnd run_code(int version, const Code& body, int rows = 10, int columns = 20) {
+        StoryBuilder story(version);
+        story.code(body + quit);
+        start_story(story.save(dir), rows, columns);
+        return finish();
+    }
+    // Runs to the end; the last word is still in the buffer then, so it is flushed.
+    static RunEnd finish() {
+        RunEnd end = continue_story();
+        flush_word_buffer();
+        return end;
+    }
+};
+
+TEST_F(WindowsTest, VersionThreeSplitKeepsTheStatusLineAndErasesTheOldUpperWindow) {
+    Code body = split_window(2) + set_window(1) + print_text("upper") + set_window(0) +
+                split_window(1);
+    ASSERT_EQ(run_code(3, body), RunEnd::quit);
+    EXPECT_EQ(fake.row(2), "");  // erased before the new split
+    EXPECT_EQ(windows[1].y_pos, 2);
+    EXPECT_EQ(windows[1].y_size, 1);
+    EXPECT_EQ(windows[0].y_pos, 3);
+    EXPECT_EQ(windows[0].y_size, 8);
+    EXPECT_EQ(windows[0].y_cursor, 8);  // text of version 3 stays on the bottom line
+
+    ASSERT_EQ(run_code(3, split_window(3) + split_window(0)), RunEnd::quit);
+    EXPECT_EQ(windows[0].y_pos, 2);
+    EXPECT_EQ(windows[0].y_size, 9);
+}
+
+TEST_F(WindowsTest, ASplitNeverReachesBelowTheScreen) {
+    ASSERT_EQ(run_code(5, split_window(200)), RunEnd::quit);
+    EXPECT_EQ(windows[1].y_size, 10);
+    EXPECT_EQ(windows[0].y_size, 0);
+}
+
+TEST_F(WindowsTest, TheUpperWindowOfVersionsFourAndFive) {
+    for (int version : {4, 5}) {
+        // set_window 1 always starts at the top-left; set_cursor moves window 1's cursor even
+        // while window 0 is current, and leaves the screen cursor alone.
+        Code body = split_window(3) + set_window(1) + set_cursor(2, 5) + print_text("ab") +
+                    set_window(0) + print_text("low") + set_cursor(3, 7);
+        ASSERT_EQ(run_code(version, body), RunEnd::quit);
+        EXPECT_EQ(fake.row(2), "    ab") << version;
+        EXPECT_EQ(windows[1].y_cursor, 3);
+        EXPECT_EQ(windows[1].x_cursor, 7);
+        EXPECT_EQ(current_window, 0);
+        EXPECT_EQ(fake.cursor_row, windows[0].y_pos + windows[0].y_cursor - 1);
+        EXPECT_EQ(fake.cursor_column, 4);
+
+        ASSERT_EQ(run_code(version, split_window(3) + set_window(1) + print_text("xy") +
+                                        set_window(0) + set_window(1) + print_text("z")),
+                  RunEnd::quit);
+        EXPECT_EQ(fake.row(1), "zy") << version;
+        free_story();
+    }
+}
+
+TEST_F(WindowsTest, ACursorBeyondTheRightMarginGoesToTheLeftMargin) {
+    ASSERT_EQ(run_code(5, split_window(3) + set_window(1) + set_cursor(2, 30)), RunEnd::quit);
+    EXPECT_EQ(windows[1].y_cursor, 2);
+    EXPECT_EQ(windows[1].x_cursor, 1);
+}
+
+TEST_F(WindowsTest, EraseLine) {
+    struct Case {
+        int value;
+        const char* left;
+    };
+    for (Case c : {Case{0, "abc"}, Case{1, "abc"}, Case{3, "abc  fghij"}}) {
+        Code body = print_text("abcdefghij") + set_cursor(1, 4) + erase_line(c.value);
+        ASSERT_EQ(run_code(4, split_window(1) + set_window(1) + body), RunEnd::quit);
+        EXPECT_EQ(fake.row(1), c.left) << c.value;
+        EXPECT_EQ(windows[1].x_cursor, 4);
+        free_story();
+    }
+}
+
+TEST_F(WindowsTest, EraseWindowMinusOneUnsplitsAndMinusTwoKeepsTheSplit) {
+    Code setup = split_window(3) + set_window(1) + print_text("top") + set_window(0) +
+                 print_text("bottom");
+    ASSERT_EQ(run_code(4, setup + erase_window(-2)), RunEnd::quit);
+    EXPECT_EQ(fake.screen(), "");
+    EXPECT_EQ(windows[1].y_size, 3);
+    EXPECT_EQ(windows[0].x_cursor, 7);
+
+    ASSERT_EQ(run_code(4, setup + erase_window(-1)), RunEnd::quit);
+    EXPECT_EQ(fake.screen(), "");
+    EXPECT_EQ(windows[1].y_size, 0);
+    EXPECT_EQ(windows[0].y_pos, 1);
+    EXPECT_EQ(windows[0].y_cursor, 10);  // homed to the bottom line in version 4
+    EXPECT_EQ(windows[0].x_cursor, 1);
+}
+
+TEST_F(WindowsTest, TextStylesAccumulateUntilStyleZero) {
+    Code body = set_text_style(2) + print_text("a") + set_text_style(4) + print_text("b") +
+                set_text_style(0) + print_text("c");
+    ASSERT_EQ(run_code(5, body), RunEnd::quit);
+    EXPECT_EQ(fake.row(1), "abc");
+    EXPECT_EQ(fake.styles[0][0], 2);
+    EXPECT_EQ(fake.styles[0][1], 6);
+    EXPECT_EQ(fake.styles[0][2], 0);
+    EXPECT_EQ(windows[0].text_style, 0);
+}
+
+TEST_F(WindowsTest, TheUpperWindowIsFixedPitch) {
+    ASSERT_EQ(run_code(5, split_window(1) + set_window(1) + set_text_style(2) + print_text("a")),
+              RunEnd::quit);
+    EXPECT_EQ(fake.styles[0][0], 2 | 8);
+}
+
+TEST_F(WindowsTest, ColoursZeroKeepOneDefaultsMinusOneActsLikeZero) {
+    struct Case {
+        int fg, bg;
+        int colour_data;
+    };
+    for (Case c : {Case{0, 0, 0x0504}, Case{1, 1, 0}, Case{-1, -1, 0x0504}, Case{7, 0, 0x0507}}) {
+        ASSERT_EQ(run_code(5, set_colour(4, 5) + set_colour(c.fg, c.bg)), RunEnd::quit);
+        EXPECT_EQ(windows[0].colour_data, c.colour_data) << c.fg << " " << c.bg;
+        EXPECT_EQ(fake.foreground, c.colour_data & 0xFF);
+        EXPECT_EQ(fake.background, c.colour_data >> 8);
+        free_story();
+    }
+}
+
+TEST_F(WindowsTest, SetFontStoresOneAndChangesNothing) {
+    ASSERT_EQ(run_code(5, opext(4, {small(4)}) + Code{g0} + print_text("x")), RunEnd::quit);
+    EXPECT_EQ(global(g0), 1);
+    EXPECT_EQ(windows[0].font_number, 1);
+    EXPECT_EQ(fake.row(1), "x");
+}
+
+TEST_F(WindowsTest, SoundNumbersBelowThreeBeep) {
+    ASSERT_EQ(run_code(5, opv(21, {small(1)}) + opv(21, {small(2)})), RunEnd::quit);
+    EXPECT_EQ(fake.beeps, 2);
+    EXPECT_FALSE(sample_started);
+}
+
+TEST_F(WindowsTest, ThereAreNoPictures) {
+    // picture_data 1 0x400 ?(skip the store); the store must run.
+    Code body = opext(6, {small(1), large(0x400)}) + Code{0xC0 | 5} + store_global(g0, 1);
+    StoryBuilder story(6);
+    story.byte(0x400, 0x77);
+    story.byte(0x403, 0x77);
+    story.code(body + quit);
+    start_story(story.save(dir), 10, 20);
+    ASSERT_EQ(finish(), RunEnd::quit);
+    EXPECT_EQ(global(g0), 1);
+    EXPECT_EQ(get_word(0x400), 0);
+    EXPECT_EQ(get_word(0x402), 0);
+}
+
+TEST_F(WindowsTest, WindowPropertiesInVersionSix) {
+    Code body = opext(25, {small(2), small(6), small(3)}) +           // put_wind_prop 2 6 3
+                opext(19, {small(2), small(6)}) + Code{g0} +           // get_wind_prop 2 6
+                opext(19, {small(9), small(6)}) + Code{g1} +           // window 9: 0
+                opext(19, {small(0), small(16)}) + Code{g2} +          // property 16: 0
+                opext(25, {small(12), small(6), small(3)}) +           // ignored
+                opext(18, {large(0xFFFD), small(4), small(2)}) +       // window_style -3: clear 4
+                opext(19, {large(0xFFFD), small(14)}) + Code{g3};      // attributes of window 0
+    StoryBuilder story(6);
+    story.code(body + quit);
+    start_story(story.save(dir), 10, 20);
+    ASSERT_EQ(finish(), RunEnd::quit);
+    EXPECT_EQ(global(g0), 3);
+    EXPECT_EQ(global(g1), 0);
+    EXPECT_EQ(global(g2), 0);
+    EXPECT_EQ(global(g3), 11);
+    EXPECT_FALSE(transcripting);
+}
+
+TEST_F(WindowsTest, PrintTablePrintsRowsUnderEachOther) {
+    StoryBuilder story(5);
+    const char table[] = "abcXdefX";
+    for (int i = 0; i < 8; ++i) story.byte(0x400 + i, table[i]);
+    // print_table 0x400 3 2 1, in the upper window at column 4.
+    Code body = split_window(3) + set_window(1) + set_cursor(1, 4) +
+                opv(30, {large(0x400), small(3), small(2), small(1)});
+    story.code(body + quit);
+    start_story(story.save(dir), 10, 20);
+    ASSERT_EQ(finish(), RunEnd::quit);
+    EXPECT_EQ(fake.row(1), "   abc");
+    EXPECT_EQ(fake.row(2), "   def");
+}
+
+TEST_F(WindowsTest, MarginsNarrowTheLine) {
+    StoryBuilder story(6);
+    story.code(opext(8, {small(2), small(3)}) + print_text("aaaa bbbb cccc dddd") + quit);
+    start_story(story.save(dir), 10, 20);
+    ASSERT_EQ(finish(), RunEnd::quit);
+    EXPECT_EQ(fake.row(1), "  aaaa bbbb cccc");
+    EXPECT_EQ(fake.row(2), "  dddd");
+}
