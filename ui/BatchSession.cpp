@@ -33,7 +33,10 @@ int BatchSession::LowerTop() const {
 
 std::string BatchSession::RowText(int row, int from_column, int to_column) const {
     std::string text;
-    for (int c = from_column; c < to_column; ++c) text += char(m_view.CellChar(row, c));
+    for (int c = from_column; c < to_column; ++c) {
+        char16_t cell = m_view.CellChar(row, c);
+        text += cell ? char(cell) : ' ';  // cells never written since the grid was made
+    }
     return text;
 }
 
@@ -53,7 +56,7 @@ void BatchSession::PrintLine(int row) {
 }
 
 void BatchSession::PrintLines(int from, int to) {
-    for (int r = std::max(from, m_anchorRow); r <= to; ++r) PrintLine(r);
+    for (int r = std::max({from, m_anchorRow, LowerTop()}); r <= to; ++r) PrintLine(r);
 }
 
 void BatchSession::BeforeScroll(int top, int, int bottom, int, int count) {
@@ -97,8 +100,10 @@ void BatchSession::PrintUpperRows() {
 void BatchSession::PrintPrompt() {
     int row, column;
     m_view.GetCursor(row, column);
-    if (row < LowerTop() || row < m_anchorRow) return;
-    PrintLines(m_anchorRow, row - 1);
+    bool in_lower = row >= LowerTop() && row >= m_anchorRow;
+    if (in_lower) PrintLines(m_anchorRow, row - 1);
+    if (m_showStatus) PrintUpperRows();
+    if (!in_lower) return;
     int from = row == m_anchorRow ? m_anchorColumn : 0;
     column = std::min(column, m_view.GetColumns());
     std::string prompt = from < column ? RowText(row, from, column) : "";
@@ -112,7 +117,6 @@ void BatchSession::PrintPrompt() {
 
 void BatchSession::Feed(bool reading_line) {
     if (!m_view.IsBlockedForInput() || !m_view.HasGrid()) return;
-    if (m_showStatus) PrintUpperRows();
     PrintPrompt();
     std::optional<std::string> line = m_backend.ReadInputLine();
     if (!line) {
