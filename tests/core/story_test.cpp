@@ -164,9 +164,13 @@ TEST_F(Loading, WriteBackDependsOnTheVersion) {
         ASSERT_EQ(load(saved(story, dir)), RunEnd::quit);
         for (int i = 30; i <= 45; ++i) {
             bool written = (version >= 4 && i <= 33) || (version >= 5 && (i <= 39 || i >= 44));
-            if (!written) EXPECT_EQ(get_byte(zword(i)), 0xEE) << "version " << version << " byte " << i;
+            if (!written) {
+                EXPECT_EQ(get_byte(zword(i)), 0xEE) << "version " << version << " byte " << i;
+            }
         }
-        if (version == 4) EXPECT_EQ(get_byte(30), 6);
+        if (version == 4) {
+            EXPECT_EQ(get_byte(30), 6);
+        }
         if (version == 5) {
             EXPECT_EQ(get_byte(31), 69);
             EXPECT_EQ(get_byte(32), 25);
