@@ -134,7 +134,10 @@ static FILE* open_for_appending(const std::string& path) {
 
 static void report_open_failure() { print_cstring("Cannot open file\n"); }
 
+// Both also run when a story sets or clears the header bit in the middle of a word: what was
+// printed before goes out first, so that only the text printed while the bit is set is kept.
 void transcript_open() {
+    flush_word_buffer();
     header.flags2 &= zword(~flags2_transcript);
     bool ask = !(header.version <= 4 && transcript_name_chosen);
     std::string path = transcript_name;
@@ -154,6 +157,7 @@ void transcript_open() {
 }
 
 void transcript_close() {
+    flush_word_buffer();
     header.flags2 &= zword(~flags2_transcript);
     write_back_flags2();
     close_file(transcript_file);

@@ -281,3 +281,34 @@ TEST_F(StreamsTest, CancelledDialogsLeaveTheStreamsOff) {
     EXPECT_FALSE(transcript_active || record_active || replay_active);
     EXPECT_EQ(fake.screen(), "");
 }
+
+// Praxix, a test suite written by others, checks stream 3 round trips and selection.
+TEST_F(StreamsTest, PraxixStreamTests) {
+    std::string path = std::string(TELLMOOR_SHARED) + "/corpus/tests/praxix/praxix.z5";
+    if (!std::ifstream(path)) GTEST_SKIP() << "the shared corpus is absent: " << path;
+    fake.reset(25, 80);
+    fake.type_line("streamtrip");
+    fake.type_line("streamop");
+    EXPECT_EQ(run_story(path), RunEnd::input_exhausted);
+    size_t first = fake.output.find("Passed.");
+    ASSERT_NE(first, std::string::npos) << fake.output;
+    EXPECT_NE(fake.output.find("Passed.", first + 1), std::string::npos) << fake.output;
+    EXPECT_NE(fake.output.find("Number of characters read: 166"), std::string::npos);
+}
+
+// scriptbit sets and clears the transcript bit of the header with storeb, between words.
+TEST_F(StreamsTest, ScriptbitSwitchesTheTranscriptThroughTheHeader) {
+    std::string path = std::string(TELLMOOR_SHARED) + "/corpus/tests/dannii/scriptbit.z5";
+    if (!std::ifstream(path)) GTEST_SKIP() << "the shared corpus is absent: " << path;
+    fake.reset(25, 80);
+    std::string transcript = dir.file("scriptbit.scr");
+    fake.file_answers = {transcript, transcript, transcript};
+    for (int i = 0; i < 4; ++i) fake.press(' ');
+    run_story(path);
+    // The screen shows AAAABBBB twice; the transcript only what came after the bit was set.
+    EXPECT_NE(fake.screen().find("AAAABBBB"), std::string::npos);
+    std::string text = read_file(transcript);
+    EXPECT_EQ(text.find("AAAA"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("BBBB\n", 0), 0u) << text;
+    EXPECT_NE(text.find("BBBB", 1), std::string::npos) << text;
+}
