@@ -1,0 +1,157 @@
+// headless_backend.cpp: the test backend.
+#include "platform/headless/headless_backend.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace platform {
+
+namespace {
+
+class HeadlessDC final : public DeviceContext {
+public:
+    explicit HeadlessDC(HeadlessBackend& backend) : m_backend(backend) {}
+    void SetTextColour(Colour) override {}
+    void SetBackColour(Colour) override {}
+    Colour NearestColour(Colour colour) override { return colour; }
+    FontHandle SelectFont(FontHandle font) override {
+        FontHandle previous = m_font;
+        m_font = font;
+        return previous;
+    }
+    Size TextExtent(const char16_t*, int length) override { return {length, 1}; }
+    void TextOut(int x, int y, const char16_t* text, int length) override {
+        m_backend.DrawText(x, y, text, length);
+    }
+    void DrawBitmapAnd(BitmapId, int, int) override {}
+
+private:
+    HeadlessBackend& m_backend;
+    FontHandle m_font = 0;
+};
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend(int columns, int rows)
+    : m_columns(columns), m_rows(rows), m_uiThread(std::this_thread::get_id()),
+      m_surface(rows, std::u16string(columns, u' ')) {}
+
+void HeadlessBackend::Send(const std::function<void()>& handler) {
+    if (std::this_thread::get_id() == m_uiThread) {
+        handler();
+        return;
+    }
+    std::unique_lock lock(m_mutex);
+    m_messages.push_back(&handler);
+    int ticket = ++m_queued;
+    m_changed.notify_all();
+    m_changed.wait(lock, [&] { return m_handled >= ticket; });
+}
+
+void HeadlessBackend::Pump() {
+    std::unique_lock lock(m_mutex);
+    while (!m_messages.empty()) {
+        const std::function<void()>* handler = m_messages.front();
+        m_messages.pop_front();
+        lock.unlock();
+        (*handler)();
+        lock.lock();
+        ++m_handled;
+        m_changed.notify_all();
+    }
+}
+
+bool HeadlessBackend::PumpUntil(const std::function<bool()>& done, int timeout_ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        Pump();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        // The other thread's state changes without a signal, so look again soon.
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::milliseconds(2));
+    }
+}
+
+void HeadlessBackend::SetTimer(MessageTarget& target, int id, int) {
+    KillTimer(target, id);
+    m_timers.push_back({&target, id});
+}
+
+void HeadlessBackend::KillTimer(MessageTarget& target, int id) {
+    std::erase_if(m_timers, [&](const Timer& t) { return t.target == &target && t.id == id; });
+}
+
+void HeadlessBackend::FireTimers() {
+    std::vector<Timer> timers = m_timers;
+    for (const Timer& timer : timers) timer.target->OnMessage(WM_TIMER, timer.id, 0);
+}
+
+bool HeadlessBackend::PaintIfInvalid() {
+    if (!m_invalid || !m_view) return false;
+    m_invalid = false;
+    HeadlessDC dc(*this);
+    m_view->OnDraw(dc);
+    return true;
+}
+
+void HeadlessBackend::Type(const std::string& text) {
+    for (unsigned char c : text)
+        if (m_view) m_view->OnMessage(WM_CHAR, c, 0);
+}
+
+void HeadlessBackend::PressKey(int virtual_key) {
+    if (m_view) m_view->OnMessage(WM_KEYDOWN, virtual_key, 0);
+}
+
+void HeadlessBackend::DrawText(int x, int y, const char16_t* text, int length) {
+    std::lock_guard lock(m_mutex);
+    if (y < 0 || y >= m_rows) return;
+    for (int i = 0; i < length; ++i)
+        if (x + i >= 0 && x + i < m_columns) m_surface[y][x + i] = text[i];
+}
+
+std::string HeadlessBackend::DrawnRow(int row) {
+    std::lock_guard lock(m_mutex);
+    std::string text;
+    for (char16_t c : m_surface.at(row)) text += c ? char(c) : ' ';
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::unique_ptr<DeviceContext> HeadlessBackend::GetDC() {
+    return std::make_unique<HeadlessDC>(*this);
+}
+
+void HeadlessBackend::SetCaretPos(int x, int y) {
+    m_caretX = x;
+    m_caretY = y;
+}
+
+void HeadlessBackend::MessageBox(const std::string& text, const std::string&) {
+    std::lock_guard lock(m_mutex);
+    message_boxes.push_back(text);
+}
+
+std::optional<std::string> HeadlessBackend::FileDialog(bool, const std::string& default_name,
+                                                       const std::string&) {
+    std::lock_guard lock(m_mutex);
+    if (file_answers.empty()) return default_name;
+    std::optional<std::string> answer = file_answers.front();
+    file_answers.pop_front();
+    return answer;
+}
+
+void HeadlessBackend::Beep() {
+    std::lock_guard lock(m_mutex);
+    ++beeps;
+}
+
+void HeadlessBackend::InterpreterEnded(int exit_code) {
+    std::lock_guard lock(m_mutex);
+    ++ended_threads;
+    last_exit_code = exit_code;
+    m_changed.notify_all();
+}
+
+}  // namespace platform

@@ -1,0 +1,156 @@
+// view_test.cpp: the view's grid, styles, colours, scrolling and painting.
+#include "tests/ui/view_fixture.h"
+
+TEST_F(ViewTest, TabsAndCode11FillTwoAndThreeCells) {
+    view().PutString("a\tb\vc");
+    EXPECT_EQ(Row(0), "a  b   c");
+    int row, column;
+    view().GetCursor(row, column);
+    EXPECT_EQ(column, 8);
+}
+
+TEST_F(ViewTest, PutStringStopsAtTheEdgeButPutCharRunsPastIt) {
+    view().PutString("abcdefghijklmnopqrstuvwxyz");
+    int row, column;
+    view().GetCursor(row, column);
+    EXPECT_EQ(Row(0), "abcdefghijklmnopqrst");
+    EXPECT_EQ(column, columns);
+
+    view().SetCursor(1, columns - 1, false);
+    view().PutChar('x', false);
+    view().PutChar('y', false);
+    view().GetCursor(row, column);
+    EXPECT_EQ(Row(1), std::string(columns - 1, ' ') + "x");
+    EXPECT_EQ(column, columns + 1);
+    EXPECT_EQ(Row(2), "");
+}
+
+TEST_F(ViewTest, SubstitutesAccentedCharactersWithOneOrTwoLetters) {
+    // 155 is a-umlaut, shown as "ae"; 169 is a-acute, shown as "a".
+    view().PutString("\x9b|\xa9|");
+    EXPECT_EQ(Row(0), "ae|a|");
+}
+
+TEST_F(ViewTest, StyleCodesInAStringChangeTheCellsAfterThem) {
+    view().PutString("a\x01\x01" "b\x02\x04" "c");
+    EXPECT_EQ(Row(0), "abc");
+    EXPECT_EQ(view().CellAttr(0, 0) & 15, 0);
+    EXPECT_EQ(view().CellAttr(0, 1) & 15, 1);
+    EXPECT_EQ(view().CellAttr(0, 2) & 15, 1);
+    EXPECT_EQ(view().CurrentStyle(), 1);
+}
+
+struct ColourCase {
+    int use_colours, foreground, background, nibble;
+};
+
+class ColourTest : public ViewTest, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(ColourTest, MapsZMachineColoursToThePalette) {
+    user_options.use_colours = GetParam().use_colours;
+    view().ReleaseGrid();
+    view().PrepareGrid();
+    view().SetColours(GetParam().foreground, GetParam().background);
+    EXPECT_EQ(view().CurrentColour(), GetParam().nibble);
+    view().PutChar('x', false);
+    EXPECT_EQ(view().CellAttr(0, 0) >> 4, GetParam().nibble);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ColourTest,
+                         ::testing::Values(ColourCase{0, 3, 6, 12},   // colours off
+                                           ColourCase{1, 9, 2, 3},    // white on black
+                                           ColourCase{1, 0, 0, 12},   // the defaults
+                                           ColourCase{1, 4, 11, 9},   // dark on light grey
+                                           ColourCase{1, 13, 1, 0})); // beyond the table
+
+TEST_F(ViewTest, StylesOffDropBoldButTheBoldFontOptionStillApplies) {
+    view().SetStyle(2);
+    EXPECT_EQ(view().CurrentStyle(), 0);
+    user_options.base_style = 2;
+    view().ReleaseGrid();
+    view().PrepareGrid();
+    view().SetStyle(4);
+    EXPECT_EQ(view().CurrentStyle(), 2);
+    view().PutChar('x', false);
+    EXPECT_EQ(view().CellAttr(0, 0) & 15, 2);
+}
+
+TEST_F(ViewTest, ScrollMovesRowsUpAndBlanksTheFreedRowInTheCurrentColour) {
+    for (int r = 0; r < rows; ++r) {
+        view().SetCursor(r, 0, false);
+        view().PutString(std::string(1, char('0' + r)).c_str());
+    }
+    view().SetColours(9, 2);
+    view().ScrollArea(0, 0, rows - 1, columns - 1, 1);
+    for (int r = 0; r < rows - 1; ++r) EXPECT_EQ(Row(r), std::string(1, char('1' + r)));
+    EXPECT_EQ(Row(rows - 1), "");
+    EXPECT_EQ(view().CellAttr(rows - 1, 0) >> 4, 3);
+}
+
+TEST_F(ViewTest, ScrollWithinColumnsAndByTheWholeHeight) {
+    view().PutString("abcd");
+    view().SetCursor(1, 0, false);
+    view().PutString("efgh");
+    view().ScrollArea(0, 1, 1, 2, 1);  // only columns 1 and 2 move
+    EXPECT_EQ(Row(0), "afgd");
+    EXPECT_EQ(Row(1), "e  h");
+    view().ScrollArea(0, 0, 1, columns - 1, 99);  // a count beyond the height blanks
+    EXPECT_EQ(Row(0), "");
+    EXPECT_EQ(Row(1), "");
+}
+
+TEST_F(ViewTest, EraseClampsToTheGridAndAnEmptyRectangleErasesNothing) {
+    view().PutString("abcdef");
+    view().EraseArea(0, 2, 0, 1);
+    EXPECT_EQ(Row(0), "abcdef");
+    view().EraseArea(-5, 4, 99, 99);
+    EXPECT_EQ(Row(0), "abcd");
+    int row, column;
+    view().GetCursor(row, column);
+    EXPECT_EQ(column, 6);  // erasing never moves the cursor
+}
+
+TEST_F(ViewTest, OutputWaitsForTheRepaintTimer) {
+    view().PutString("hello");
+    EXPECT_FALSE(backend.PaintIfInvalid());
+    EXPECT_EQ(backend.DrawnRow(0), "");
+    backend.FireTimers();
+    EXPECT_TRUE(backend.PaintIfInvalid());
+    EXPECT_EQ(backend.DrawnRow(0), "hello");
+    backend.FireTimers();  // nothing changed since: no repaint
+    EXPECT_FALSE(backend.PaintIfInvalid());
+}
+
+TEST_F(ViewTest, PaintingDrawsEveryCellWithItsOwnAttribute) {
+    view().PutString("ab\x01\x01" "cd");
+    view().SetStyle(0);
+    view().PutString("ef");
+    backend.FireTimers();
+    backend.PaintIfInvalid();
+    EXPECT_EQ(backend.DrawnRow(0), "abcdef");
+    EXPECT_EQ(view().CurrentStyle(), 0);  // painting leaves the current style alone
+}
+
+TEST_F(ViewTest, WithoutAGridTheCellOperationsDoNothing) {
+    view().ReleaseGrid();
+    EXPECT_FALSE(view().HasGrid());
+    view().PutString("abc");
+    view().PutChar('x', false);
+    view().EraseArea(0, 0, 5, 5);
+    view().ScrollArea(0, 0, 5, 5, 1);
+    view().ClearScreen();
+    view().SetColours(9, 2);
+    view().ReleaseGrid();
+    EXPECT_EQ(view().GetColumns(), 0);
+    view().PrepareGrid();
+}
+
+TEST_F(ViewTest, CaretFollowsTheCursorAndItsVisibility) {
+    view().SetCursor(2, 5, true);
+    EXPECT_EQ(backend.CaretX(), 5);
+    EXPECT_EQ(backend.CaretY(), 2);
+    view().SetCaretVisible(true);
+    EXPECT_TRUE(backend.CaretVisible());
+    view().SetCaretVisible(false);
+    EXPECT_FALSE(backend.CaretVisible());
+}
