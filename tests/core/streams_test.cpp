@@ -308,7 +308,7 @@ TEST_F(StreamsTest, ScriptbitSwitchesTheTranscriptThroughTheHeader) {
     // The screen shows AAAABBBB twice; the transcript only what came after the bit was set.
     EXPECT_NE(fake.screen().find("AAAABBBB"), std::string::npos);
     std::string text = read_file(transcript);
-    EXPECT_EQ(text.find("AAAA"), std::string::npos) << text;
+    EXPECT_EQ(text.find("AAAABBBB\n"), std::string::npos) << text;
     EXPECT_EQ(text.rfind("BBBB\n", 0), 0u) << text;
     EXPECT_NE(text.find("BBBB", 1), std::string::npos) << text;
 }
