@@ -1,6 +1,7 @@
 // status_test.cpp: the status line of versions 1 to 3, in its long, short and time forms.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "core/windows.h"
@@ -73,4 +74,21 @@ TEST_F(StatusTest, ALongLocationNameIsClippedAndPushesTheLabels) {
 TEST_F(StatusTest, VersionFiveHasNoStatusLine) {
     EXPECT_EQ(status_row(5, 80, 5, 7, false), std::string(80, ' '));
     EXPECT_EQ(fake.output, "");
+}
+
+// A real story of version 3, four moves in: the status line follows the moves.
+TEST_F(StatusTest, MiniZorkAfterFourMoves) {
+    std::string path =
+        std::string(TELLMOOR_SHARED) + "/corpus/games/catalog-infocom/minizork-r34-s871124.z3";
+    if (!std::ifstream(path)) GTEST_SKIP() << "the shared corpus is absent: " << path;
+    fake.reset(25, 80);
+    for (const char* command : {"north", "east", "open window", "in"}) fake.type_line(command);
+    EXPECT_EQ(run_story(path), RunEnd::input_exhausted);
+    std::string status = fake.row(1);
+    EXPECT_EQ(status.substr(0, 8), " Kitchen");
+    EXPECT_EQ(status.find("Score: 10"), 80u - 30);
+    EXPECT_EQ(status.find("Moves: 4"), 80u - 14);
+    EXPECT_NE(fake.screen().find("\nthe preparation of food. A passage leads west and a dark staircase leads upward.\n"),
+              std::string::npos)
+        << fake.screen();
 }
