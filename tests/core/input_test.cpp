@@ -139,6 +139,7 @@ TEST_F(Input, TimedKeyAndARoutineThatQuits) {
     EXPECT_EQ(global(g1), 0) << "read_char stores 0 when its routine ends the input";
     EXPECT_EQ(global(g0), 0x7777) << "a routine that quits leaves nothing stored";
     EXPECT_EQ(global(g2), 0) << "and the story stops";
+    EXPECT_EQ(get_byte(text_buffer + 1), 0) << "nor is the text buffer written";
     EXPECT_EQ(fake.input.size(), 1u);
 }
 

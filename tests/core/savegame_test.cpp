@@ -7,6 +7,7 @@
 
 #include "core/interpreter.h"
 #include "core/story.h"
+#include "core/windows.h"
 #include "tests/core/machine_test.h"
 
 namespace {
@@ -181,6 +182,17 @@ TEST_F(SaveGames, ResultsByVersion) {
             EXPECT_EQ(global(g0), c.expected);
         free_story();
     }
+}
+
+TEST_F(SaveGames, RestoreInVersion3RemovesTheUpperWindow) {
+    start(3);
+    save(game_file());
+    ASSERT_EQ(machine.pc, branch_target) << "version 3 branches on success";
+    split_screen(3);
+    ASSERT_EQ(windows[1].y_size, 3);
+    restore(game_file());
+    EXPECT_EQ(machine.pc, branch_target);
+    EXPECT_EQ(windows[1].y_size, 0);
 }
 
 TEST_F(SaveGames, AnotherReleaseIsRefusedAnotherChecksumIsNot) {
