@@ -65,6 +65,8 @@ void reset_stream_flags() {
 static bool redirecting() { return redirect_active && !message_active; }
 static bool transcribing() { return transcript_active && transcripting; }
 
+bool screen_selected() { return screen_enabled && !redirecting(); }
+
 void send_word(const char* s) {
     if (redirecting()) {
         redirect_word(s);

@@ -18,6 +18,8 @@ void reset_stream_flags();
 // Closes the transcript, recording and playback files at the end of a story.
 void close_stream_files();
 
+// Whether the story's text goes to the screen now: stream 1 is on and stream 3 does not take it.
+bool screen_selected();
 void send_word(const char* s);
 void send_new_line();
 void begin_interpreter_message();

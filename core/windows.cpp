@@ -121,8 +121,7 @@ void emit_style() {
         // A zero argument would end the word it travels in, so plain style is set at once,
         // after the text before it has gone out.
         flush_word_buffer();
-        if (screen_enabled && !discarding && !(redirect_active && !message_active))
-            host_set_text_style(0);
+        if (screen_selected() && !discarding) host_set_text_style(0);
         return;
     }
     buffer_char(style_code);

@@ -173,3 +173,15 @@ TEST_F(OutputTest, InterpreterMessagesStartOnAFreshIndentedLine) {
     EXPECT_EQ(fake.row(2), "  message");
     EXPECT_EQ(fake.row(3), "more");
 }
+
+TEST_F(OutputTest, InterpreterMessagesStayOffTheUpperWindow) {
+    start(5, 10, 40);
+    split_screen(2);
+    select_window(1);
+    begin_interpreter_message();
+    print("message");
+    end_interpreter_message();
+    print("upper");
+    flush_word_buffer();
+    EXPECT_EQ(fake.screen(), "upper");
+}

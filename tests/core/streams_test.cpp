@@ -62,6 +62,14 @@ protected:
         story.code(quit);
         start_story(story.save(dir), 10, 40);
     }
+    // Starts playback of a recording with these contents, answering the [MORE] question.
+    void open_playback(const std::string& contents, char more_answer = 'y') {
+        std::string path = dir.file("playback.rec");
+        write_file(path, contents);
+        fake.file_answers.push_back(path);
+        fake.press(more_answer);
+        replay_open();
+    }
 };
 
 TEST_F(StreamsTest, UnformattedTableHoldsTheTextWithLineEnds) {
@@ -221,11 +229,7 @@ TEST_F(StreamsTest, RecordingRoundTripsThroughPlayback) {
 
 TEST_F(StreamsTest, PlaybackAsksAboutMorePrompts) {
     start(5);
-    std::string path = dir.file("moves.rec");
-    write_file(path, "look\n");
-    fake.file_answers.push_back(path);
-    fake.press('n');
-    replay_open();
+    open_playback("look\n", 'n');
     EXPECT_TRUE(replay_active);
     EXPECT_FALSE(more_prompts);
     replay_close();
@@ -244,11 +248,7 @@ TEST_F(StreamsTest, DamagedPlaybackLinesEndPlayback) {
     for (Case c : {Case{"ab", true, key_aborted, "ab"}, Case{"x", false, key_aborted, ""},
                    Case{"[99999]\nq\n", false, key_aborted, ""}, Case{"[65535]\n", false, 65535, ""}}) {
         start(5);
-        std::string path = dir.file("damaged.rec");
-        write_file(path, c.file);
-        fake.file_answers.push_back(path);
-        fake.press('y');
-        replay_open();
+        open_playback(c.file);
         char line[200] = "";
         int key = c.line_input ? replay_line(line, 199) : replay_key();
         EXPECT_EQ(key, c.key) << c.file;
@@ -260,11 +260,7 @@ TEST_F(StreamsTest, DamagedPlaybackLinesEndPlayback) {
 
 TEST_F(StreamsTest, AReplayedLineIsCutAtTheCallersMaximum) {
     start(5);
-    std::string path = dir.file("long.rec");
-    write_file(path, "abcdefgh\nz\n");
-    fake.file_answers.push_back(path);
-    fake.press('y');
-    replay_open();
+    open_playback("abcdefgh\nz\n");
     char line[5];
     EXPECT_EQ(replay_line(line, 4), 13);
     EXPECT_STREQ(line, "abcd");
