@@ -221,3 +221,18 @@ TEST_F(WindowsTest, MarginsNarrowTheLine) {
     EXPECT_EQ(fake.row(1), "  aaaa bbbb cccc");
     EXPECT_EQ(fake.row(2), "  dddd");
 }
+
+TEST_F(WindowsTest, VersionSixWindowsMoveResizeAndScroll) {
+    StoryBuilder story(6);
+    Code body = opext(16, {small(1), small(3), small(5)}) +   // move_window 1 to row 3, column 5
+                opext(17, {small(1), small(2), small(6)}) +   // window_size 1: 2 rows, 6 columns
+                opext(18, {small(1), small(1), small(1)}) +   // window_style 1: add wrapping
+                set_window(1) + print_text("abc defg") +
+                opext(20, {small(1), small(1)});              // scroll_window 1 up by one row
+    story.code(body + quit);
+    start_story(story.save(dir), 10, 20);
+    ASSERT_EQ(finish(), RunEnd::quit);
+    EXPECT_EQ(fake.row(3), "    defg");
+    EXPECT_EQ(fake.row(4), "");
+    EXPECT_EQ(windows[1].y_cursor, 2);
+}
