@@ -67,7 +67,7 @@ public:
     void CloseInput();
     bool IsWaitingForInput() const { return m_waitingForInput; }
     // The interpreter waits for input and nothing is queued.
-    bool IsBlockedForInput() const { return m_blockedForInput; }
+    bool IsBlockedForInput() const { return m_blockedForInput && m_keyRead == m_keyWrite; }
 
     // Painting and window messages, user-interface thread.
     void OnDraw(platform::DeviceContext& dc) override;

@@ -1,0 +1,223 @@
+// line_editor_test.cpp: key and line input through the view, driven on the headless backend.
+#include <chrono>
+
+#include "core/interpreter.h"
+#include "core/story.h"
+#include "core/undo.h"
+#include "tests/ui/view_fixture.h"
+
+using LineEditorTest = ViewTest;
+
+TEST_F(LineEditorTest, TypedCharactersAreEchoedAndEnterEndsTheLine) {
+    view().SetCursor(3, 0, false);
+    view().PutString(">");
+    StartLine(40);
+    Type("look");
+    Type("\r");
+    EXPECT_EQ(FinishRead(), 13);
+    EXPECT_STREQ(line, "look");
+    EXPECT_EQ(Row(3), ">look");
+}
+
+TEST_F(LineEditorTest, EchoIsDrawnAtOnceWhileOtherOutputWaitsForTheTimer) {
+    view().PutString("> ");
+    view().SetCursor(1, 0, false);
+    view().PutString("story text");
+    view().SetCursor(0, 2, false);
+    StartLine(40);
+    Type("go");
+    EXPECT_EQ(backend.DrawnRow(0), "  go");
+    EXPECT_EQ(backend.DrawnRow(1), "");
+    Type("\r");
+    FinishRead();
+    backend.FireTimers();
+    backend.PaintIfInvalid();
+    EXPECT_EQ(backend.DrawnRow(0), "> go");
+    EXPECT_EQ(backend.DrawnRow(1), "story text");
+}
+
+TEST_F(LineEditorTest, PreloadedTextCountsAsTyped) {
+    view().PutString("ta");
+    StartLine(40, "ta");
+    Type("ke\b\r");
+    FinishRead();
+    EXPECT_STREQ(line, "tak");
+    EXPECT_EQ(Row(0), "tak");
+}
+
+TEST_F(LineEditorTest, BackspacePastTheLastColumnBlanksTheLastCell) {
+    view().SetCursor(0, columns - 3, false);
+    StartLine(40);
+    Type("abc");
+    int row, column;
+    view().GetCursor(row, column);
+    EXPECT_EQ(column, columns);
+    Type("\b");
+    view().GetCursor(row, column);
+    EXPECT_EQ(column, columns - 1);
+    EXPECT_EQ(Row(0), std::string(columns - 3, ' ') + "ab");
+    Type("\r");
+    FinishRead();
+    EXPECT_STREQ(line, "ab");
+}
+
+TEST_F(LineEditorTest, EscapeErasesTheWholeLine) {
+    StartLine(40);
+    Type("north");
+    Type("\x1b");
+    EXPECT_EQ(Row(0), "");
+    Type("up\r");
+    FinishRead();
+    EXPECT_STREQ(line, "up");
+}
+
+TEST_F(LineEditorTest, AShortcutSentWithClearFirstReplacesTheTypedText) {
+    StartLine(40);
+    Type("exam");
+    view().SendText("Look", true, true);
+    WaitUntilBlocked();
+    EXPECT_EQ(FinishRead(), 13);
+    EXPECT_STREQ(line, "Look");
+    EXPECT_EQ(Row(0), "Look");
+}
+
+TEST_F(LineEditorTest, AHotKeyEndsTheLineAndTheLineIsKept) {
+    StartLine(40);
+    Type("wait");
+    view().QueueCode(1003);
+    EXPECT_EQ(FinishRead(), 1003);
+    EXPECT_STREQ(line, "wait");
+    StartLine(40);
+    backend.PressKey(0x26);  // up recalls it
+    WaitUntilBlocked();
+    EXPECT_EQ(Row(0), "waitwait");
+}
+
+TEST_F(LineEditorTest, TheMaximumLengthEndsTheLineAtItsLastCharacter) {
+    StartLine(3);
+    Type("abcd");
+    EXPECT_EQ(FinishRead(), 'c');
+    EXPECT_STREQ(line, "abc");
+}
+
+TEST_F(LineEditorTest, UpRecallsTheLastLineAndFiveMoreLinesReuseItsEntry) {
+    auto enter = [&](const std::string& text) {
+        view().ClearScreen();
+        StartLine(40);
+        Type(text + "\r");
+        FinishRead();
+    };
+    enter("first");
+    view().ClearScreen();
+    StartLine(40);
+    backend.PressKey(0x26);
+    WaitUntilBlocked();
+    EXPECT_EQ(Row(0), "first");
+    Type("\x1b\r");
+    FinishRead();
+
+    for (const char* text : {"l1", "l2", "l3", "l4", "l5"}) enter(text);
+    view().ClearScreen();
+    StartLine(40);
+    std::string recalled;
+    for (int i = 0; i < 5; ++i) {
+        backend.PressKey(0x26);
+        WaitUntilBlocked();
+        recalled += Row(0) + " ";
+    }
+    EXPECT_EQ(recalled, "l5 l4 l3 l2 l1 ");
+    backend.PressKey(0x28);  // down goes back the other way
+    WaitUntilBlocked();
+    EXPECT_EQ(Row(0), "l2");
+}
+
+TEST_F(LineEditorTest, AHistoryLineIsCutTo79Characters) {
+    std::string longer(100, 'x');
+    StartLine(200);
+    Type(longer + "\r");
+    FinishRead();
+    StartLine(200);
+    backend.PressKey(0x26);
+    Type("\r");
+    FinishRead();
+    EXPECT_EQ(std::string(line), std::string(79, 'x'));
+}
+
+TEST_F(LineEditorTest, CursorBlockKeysGiveTheirCodesToAKeyReadAndAreIgnoredInALine) {
+    StartRead([this] { return view().ReadKey(0); });
+    backend.PressKey(0x21);  // page up
+    EXPECT_EQ(FinishRead(), 229);
+    StartLine(40);
+    backend.PressKey(0x21);
+    backend.PressKey(0x25);  // left
+    Type("n\r");
+    FinishRead();
+    EXPECT_STREQ(line, "n");
+}
+
+TEST_F(LineEditorTest, KeysTypedWhileTheStoryIsBusyAreLost) {
+    backend.Type("zz");
+    StartRead([this] { return view().ReadKey(0); });
+    backend.Type("y");
+    EXPECT_EQ(FinishRead(), 'y');
+}
+
+TEST_F(LineEditorTest, AKeyReadWithATimeoutReturnsZeroWhenNothingIsTyped) {
+    auto start = std::chrono::steady_clock::now();
+    StartRead([this] { return view().ReadKey(5); });
+    EXPECT_EQ(FinishRead(), 0);
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(450));
+}
+
+TEST_F(LineEditorTest, TwoQuickKeysAreBothReadAndTheLeftoverSignalDoesNotEndTheNextRead) {
+    StartLine(40);
+    view().QueueCode('a');
+    view().QueueCode('\r');
+    FinishRead();
+    EXPECT_STREQ(line, "a");
+    StartRead([this] { return view().ReadKey(2); });
+    EXPECT_EQ(FinishRead(), 0);  // a timeout, not a stale wake-up taken as a key
+}
+
+TEST_F(LineEditorTest, AFullRingDropsTheCodeWithABeep) {
+    // Nothing takes codes yet: the ring holds 127 of them and refuses the rest.
+    view().SendText(std::string(126, 'a').c_str(), true, false);
+    EXPECT_EQ(backend.beeps, 0);
+    view().SendText("bc", false, false);
+    EXPECT_EQ(backend.beeps, 2);
+    StartLine(200);
+    EXPECT_EQ(FinishRead(), 13);
+    EXPECT_EQ(std::string(line), std::string(126, 'a'));
+}
+
+class CompletionTest : public LineEditorTest {
+protected:
+    void SetUp() override {
+        LineEditorTest::SetUp();
+        reset_globals();
+        user_options.story_path = TELLMOOR_STORIES "/lantern.z5";
+        load_story();
+    }
+    void TearDown() override {
+        free_story();
+        LineEditorTest::TearDown();
+    }
+};
+
+TEST_F(CompletionTest, TabCompletesTheLastWordFromTheDictionary) {
+    StartLine(40);
+    Type("take lant\t");
+    EXPECT_EQ(Row(0), "take lantern");
+    Type(" and la\t");  // lamp and lantern share nothing after "la"
+    Type("\r");
+    FinishRead();
+    EXPECT_STREQ(line, "take lantern and la");
+}
+
+TEST_F(CompletionTest, CompletionStopsAtTheMaximumLength) {
+    StartLine(6);
+    Type("lant\t");
+    EXPECT_EQ(FinishRead(), 9);  // the key that reached the maximum
+    EXPECT_STREQ(line, "lanter");
+}
