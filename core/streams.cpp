@@ -99,6 +99,9 @@ void end_interpreter_message() {
     flush_word_buffer();
     if (screen_enabled) screen_end_message();
     if (transcribing()) transcript_new_line();
+    // The window's style, restored by the screen side, goes to the screen even while
+    // stream 3 is selected.
+    flush_word_buffer();
     message_active = false;
 }
 

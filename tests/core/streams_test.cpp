@@ -130,6 +130,17 @@ TEST_F(StreamsTest, InterpreterMessagesReachTheScreenWhileStreamThreeIsOn) {
     EXPECT_EQ(table_text(0x400), "story");
 }
 
+TEST_F(StreamsTest, AfterAMessageTheWindowStyleReturnsToTheScreenNotTheTable) {
+    start(5);
+    windows[0].text_style = 2;
+    redirect_open(0x400, no_width_limit);
+    begin_interpreter_message();
+    print_cstring("watching");
+    end_interpreter_message();
+    EXPECT_EQ(fake.style, 2);
+    EXPECT_EQ(get_word(0x400), 0);
+}
+
 TEST_F(StreamsTest, TranscriptWrapsAtEightyColumnsBetweenWords) {
     std::string path = dir.file("play.scr");
     std::string words;
