@@ -75,9 +75,13 @@ static int size_bytes(zword address) { return long_size_byte(get_byte(address)) 
 
 static int short_form_length(zbyte size) { return small_objects() ? (size >> 5) + 1 : (size >> 6) + 1; }
 
+// The second size byte's length field holds 1 to 63, and 0 for 64: compilers write 64-byte
+// properties that way.
+static int long_form_length(zbyte second) { return (second & 0x3F) == 0 ? 64 : second & 0x3F; }
+
 static int data_length(zword address) {
     zbyte size = get_byte(address);
-    if (long_size_byte(size)) return get_byte(zword(address + 1)) & 0x3F;
+    if (long_size_byte(size)) return long_form_length(get_byte(zword(address + 1)));
     return short_form_length(size);
 }
 
@@ -259,7 +263,7 @@ void op_get_prop_len() {
     zword data = machine.operands[0];
     if (data == 0) return store_result(0);
     zbyte size = get_byte(zword(data - 1));
-    store_result(zword(long_size_byte(size) ? size & 0x3F : short_form_length(size)));
+    store_result(zword(long_size_byte(size) ? long_form_length(size) : short_form_length(size)));
 }
 
 void op_get_next_prop() {

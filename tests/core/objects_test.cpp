@@ -264,14 +264,15 @@ TEST_F(Objects, SherlockQuietlySkipsOutOfRangeAssignments) {
 }
 
 // Properties 10 (one byte), 7 (two bytes), 5 (three bytes) and, from version 4, 3 (long form
-// of two bytes) and 2 (long form with a length field of 0).
+// of two bytes), 2 (64 bytes: a length field of 0) and 1.
 World property_world(int version) {
     World world(version);
     world.defaults(6, 0xD6D6);
     std::vector<Property> list = {{10, {0x11}}, {7, {0x22, 0x33}}, {5, {1, 2, 3}}};
     if (version >= 4) {
         list.push_back({3, {0x44, 0x55}, true});
-        list.push_back({2, {}, true});
+        list.push_back({2, std::vector<int>(64, 0)});
+        list.push_back({1, {0x99}});
     }
     world.properties(1, lamp_name, list);
     world.properties(2, {}, {});
@@ -298,8 +299,8 @@ TEST_F(Objects, PropertyAddressesAndLengths) {
         World world = property_world(version);
         // get_prop_addr 1 n -> g; get_prop_len g -> g'
         Code code;
-        const int numbers[] = {10, 7, 5, 3, 2};
-        for (int i = 0; i < (version >= 4 ? 5 : 3); ++i)
+        const int numbers[] = {10, 7, 5, 3, 2, 1};
+        for (int i = 0; i < (version >= 4 ? 6 : 3); ++i)
             code = code + op2(18, small(1), small(numbers[i])) + Code{16 + 2 * i} + op1(4, var(16 + 2 * i)) +
                    Code{17 + 2 * i};
         world.story.code(code + op2(18, small(1), small(6)) + Code{30} + op1(4, small(0)) + Code{31} + quit);
@@ -315,7 +316,10 @@ TEST_F(Objects, PropertyAddressesAndLengths) {
         if (version >= 4) {
             EXPECT_EQ(global(22), first + 12);
             EXPECT_EQ(global(23), 2);
-            EXPECT_EQ(global(25), 0) << "a length field of 0 is 0";
+            EXPECT_EQ(global(24), first + 16);
+            EXPECT_EQ(global(25), 64) << "a length field of 0 is 64";
+            EXPECT_EQ(global(26), first + 81) << "past the 64 bytes";
+            EXPECT_EQ(global(27), 1);
         }
         EXPECT_EQ(global(30), 0) << "a missing property has no address";
         EXPECT_EQ(global(31), 0) << "get_prop_len 0";
@@ -325,8 +329,8 @@ TEST_F(Objects, PropertyAddressesAndLengths) {
 TEST_F(Objects, GetNextPropWalksTheList) {
     World world = property_world(5);
     world.story.code(op2(19, small(1), small(0)) + Code{g0} + op2(19, small(1), small(10)) + Code{g1} +
-                     op2(19, small(1), small(2)) + Code{g2} + op2(19, small(2), small(0)) + Code{g3} +
-                     op2(19, small(1), small(6)) + Code{20} + quit);
+                     op2(19, small(1), small(1)) + Code{g2} + op2(19, small(2), small(0)) + Code{g3} +
+                     op2(19, small(1), small(2)) + Code{21} + op2(19, small(1), small(6)) + Code{20} + quit);
     user_options.ignore_errors = 0;
     EXPECT_EQ(run(world.story), RunEnd::fatal);
     EXPECT_EQ(last_fatal(), "No such property");
@@ -336,6 +340,7 @@ TEST_F(Objects, GetNextPropWalksTheList) {
     EXPECT_EQ(global(g1), 7);
     EXPECT_EQ(global(g2), 0) << "the last property";
     EXPECT_EQ(global(g3), 0) << "an empty list";
+    EXPECT_EQ(global(21), 1) << "past the 64 bytes of property 2";
     EXPECT_EQ(global(20), 3) << "the property after 5, where the search stopped";
 }
 
