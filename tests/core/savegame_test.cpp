@@ -359,4 +359,20 @@ TEST_F(SaveGames, AuxiliaryTablesRoundTripAndStopAtTheImageEnd) {
     EXPECT_EQ(global(g0), 0) << "a table of no bytes is not saved";
 }
 
+TEST_F(SaveGames, ARealStoryRestoresTheSavedRoom) {
+    std::string story = std::string(TELLMOOR_SHARED) + "/corpus/games/catalog-infocom/minizork-r34-s871124.z3";
+    if (!std::filesystem::exists(story)) GTEST_SKIP() << "the shared corpus is absent: " << story;
+    start_story(story);
+    fake.file_answers = {game_file(), game_file()};
+    for (const char* command : {"north", "save", "east", "open window", "restore", "east"}) fake.type_line(command);
+    ASSERT_EQ(continue_story(), RunEnd::input_exhausted);
+    size_t opened = fake.output.find("you open the window");
+    ASSERT_NE(opened, std::string::npos) << fake.output;
+    size_t after_restore = fake.output.find("Ok.", opened);
+    ASSERT_NE(after_restore, std::string::npos) << fake.output;
+    std::string restored = fake.output.substr(after_restore);
+    EXPECT_NE(restored.find("Behind House"), std::string::npos) << restored;
+    EXPECT_NE(restored.find("slightly ajar"), std::string::npos) << "the window opened after the save is shut again";
+}
+
 }  // namespace
