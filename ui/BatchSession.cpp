@@ -59,20 +59,34 @@ void BatchSession::PrintLines(int from, int to) {
     for (int r = std::max({from, m_anchorRow, LowerTop()}); r <= to; ++r) PrintLine(r);
 }
 
+void BatchSession::MoveAnchor(int row) {
+    m_anchorRow = row;
+    m_anchorColumn = 0;
+    m_anchorLineEnded = false;
+}
+
+// When the upper window grows over rows of the lower window that are not printed yet, they
+// are printed before anything is written over them.
+void BatchSession::FollowLowerTop() {
+    int top = LowerTop();
+    if (m_anchorRow >= top) return;
+    for (int r = m_anchorRow; r < top; ++r) PrintLine(r);
+    MoveAnchor(top);
+}
+
+void BatchSession::BeforeWrite() { FollowLowerTop(); }
+
 void BatchSession::BeforeScroll(int top, int, int bottom, int, int count) {
+    FollowLowerTop();
     if (top < LowerTop()) return;
     PrintLines(top, top + count - 1);
     if (m_anchorRow < top || m_anchorRow > bottom) return;
-    if (m_anchorRow >= top + count) {
-        m_anchorRow -= count;
-    } else {
-        m_anchorRow = top;
-        m_anchorColumn = 0;
-        m_anchorLineEnded = false;
-    }
+    if (m_anchorRow >= top + count) m_anchorRow -= count;
+    else MoveAnchor(top);
 }
 
 void BatchSession::BeforeErase(int top, int left, int bottom, int right) {
+    FollowLowerTop();
     top = std::max(top, LowerTop());
     if (left != 0 || right != m_view.GetColumns() - 1 || top > bottom) return;
     // Blank rows below the last text are not lines the story showed.
@@ -82,9 +96,7 @@ void BatchSession::BeforeErase(int top, int left, int bottom, int right) {
         --last;
     PrintLines(top, last);
     if (m_anchorRow >= top && m_anchorRow <= bottom) {
-        m_anchorRow = top;
-        m_anchorColumn = 0;
-        m_anchorLineEnded = false;
+        MoveAnchor(top);
         m_seenText = false;
     }
 }
@@ -98,6 +110,7 @@ void BatchSession::PrintUpperRows() {
 }
 
 void BatchSession::PrintPrompt() {
+    FollowLowerTop();
     int row, column;
     m_view.GetCursor(row, column);
     bool in_lower = row >= LowerTop() && row >= m_anchorRow;

@@ -23,13 +23,16 @@ public:
 
     void BeforeScroll(int top, int left, int bottom, int right, int count) override;
     void BeforeErase(int top, int left, int bottom, int right) override;
+    void BeforeWrite() override;
     void InputEnded() override;
 
 private:
+    void FollowLowerTop();
     int LowerTop() const;
     std::string RowText(int row, int from_column, int to_column) const;
     void PrintLine(int row);
     void PrintLines(int from, int to);
+    void MoveAnchor(int row);
     void PrintPrompt();
     void PrintUpperRows();
 

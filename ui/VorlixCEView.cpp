@@ -210,6 +210,7 @@ void CVorlixCEView::PutChar(int code, bool move_caret) {
         if (code == 11) PutChar(32, false);
         code = 32;
     }
+    if (m_listener) m_listener->BeforeWrite();
     int column = m_cursorColumn++;
     if (move_caret) PlaceCaret();
     if (!m_chars || column < 0 || column >= m_columns || m_cursorRow >= m_rows) return;
@@ -222,6 +223,7 @@ void CVorlixCEView::PutChar(int code, bool move_caret) {
 
 void CVorlixCEView::PutString(const char* text) {
     if (!m_chars) return;
+    if (m_listener) m_listener->BeforeWrite();
     std::lock_guard lock(m_gridLock);
     int style = m_style;
     int colour = m_colour;

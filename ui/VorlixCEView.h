@@ -30,6 +30,7 @@ public:
     virtual ~GridListener() = default;
     virtual void BeforeScroll(int top, int left, int bottom, int right, int count) = 0;
     virtual void BeforeErase(int top, int left, int bottom, int right) = 0;
+    virtual void BeforeWrite() = 0;
     virtual void InputEnded() = 0;
 };
 

@@ -1,0 +1,152 @@
+// batch_test.cpp: the batch front end: the input notation, and whole runs of the tellmoor
+// command on our demo story.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/command_line.h"
+#include "ui/BatchSession.h"
+
+namespace fs = std::filesystem;
+
+TEST(BatchInput, BracketedCodesStandForOneCodeEach) {
+    EXPECT_EQ(parse_input_line("go n"), (std::vector<int>{'g', 'o', ' ', 'n'}));
+    EXPECT_EQ(parse_input_line("[1003]"), (std::vector<int>{1003}));
+    EXPECT_EQ(parse_input_line("a[129]b"), (std::vector<int>{'a', 129, 'b'}));
+    EXPECT_EQ(parse_input_line("[91]"), (std::vector<int>{'['}));
+    // Not a code: kept as typed.
+    EXPECT_EQ(parse_input_line("[x]"), (std::vector<int>{'[', 'x', ']'}));
+    EXPECT_EQ(parse_input_line("[]"), (std::vector<int>{'[', ']'}));
+    EXPECT_EQ(parse_input_line("[12"), (std::vector<int>{'[', '1', '2'}));
+    EXPECT_EQ(parse_input_line(""), std::vector<int>{});
+}
+
+TEST(CommandLineOptions, ParsesEachOptionAndRefusesBadOnes) {
+    const char* good[] = {"tellmoor", "--batch", "--width", "60", "--height", "30",
+                          "--seed", "7", "--status", "story.z5"};
+    std::string error;
+    std::optional<CommandLine> options = parse_command_line(10, good, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->story, "story.z5");
+    EXPECT_TRUE(options->batch);
+    EXPECT_TRUE(options->status);
+    EXPECT_EQ(options->width, 60);
+    EXPECT_EQ(options->height, 30);
+    EXPECT_EQ(options->seed, 7u);
+
+    for (std::vector<const char*> bad : {std::vector<const char*>{"tellmoor"},
+                                         {"tellmoor", "--width", "x", "s.z5"},
+                                         {"tellmoor", "--width", "300", "s.z5"},
+                                         {"tellmoor", "--seed"},
+                                         {"tellmoor", "--colour", "s.z5"},
+                                         {"tellmoor", "a.z5", "b.z5"}}) {
+        EXPECT_FALSE(parse_command_line(int(bad.size()), bad.data(), error)) << bad.back();
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+class BatchRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tellmoor-batch-XXXXXX";
+        ASSERT_TRUE(mkdtemp(pattern));
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Runs tellmoor with the input; fills out and err, returns the exit status.
+    int Run(const std::string& options, const std::string& input) {
+        std::ofstream(dir / "input") << input;
+        std::string command = std::string(TELLMOOR_EXECUTABLE) + " " + options + " < " +
+                              (dir / "input").string() + " > " + (dir / "out").string() +
+                              " 2> " + (dir / "err").string();
+        int status = std::system(command.c_str());
+        out = Read(dir / "out");
+        err = Read(dir / "err");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    static std::string Walkthrough() { return Read(TELLMOOR_STORIES "/lantern.walkthrough"); }
+
+    static int Count(const std::string& text, const std::string& part) {
+        int count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+
+    fs::path dir;
+    std::string out, err;
+};
+
+TEST_F(BatchRun, PlaysTheDemoStoryToItsEndLikeATranscript) {
+    for (const char* story : {"lantern.z3", "lantern.z5"}) {
+        SCOPED_TRACE(story);
+        EXPECT_EQ(Run(std::string(TELLMOOR_STORIES "/") + story, Walkthrough()), 0);
+        EXPECT_EQ(Count(out, "*** You have won ***"), 1);
+        EXPECT_EQ(err, "");
+        // Every command follows its prompt, in order.
+        std::istringstream commands(Walkthrough());
+        size_t at = 0;
+        for (std::string command; std::getline(commands, command);) {
+            at = out.find(">" + command + "\n", at);
+            ASSERT_NE(at, std::string::npos) << command;
+        }
+        EXPECT_EQ(out.find(" \n"), std::string::npos);  // no trailing blanks
+    }
+}
+
+TEST_F(BatchRun, EveryLineArrivesOnceWhateverTheScreenHeight) {
+    std::string story = TELLMOOR_STORIES "/lantern.z5";
+    ASSERT_EQ(Run("--height 25 " + story, Walkthrough()), 0);
+    std::string tall = out;
+    ASSERT_EQ(Run("--height 5 " + story, Walkthrough()), 0);
+    EXPECT_EQ(out, tall);
+}
+
+TEST_F(BatchRun, StatusShowsTheStatusLineAtEachInput) {
+    std::string story = TELLMOOR_STORIES "/lantern.z3";
+    ASSERT_EQ(Run("--status " + story, "look\n"), 0);
+    EXPECT_NE(out.find("Kitchen"), std::string::npos);
+    ASSERT_EQ(Run(story, "look\n"), 0);
+    std::string plain = out;
+    ASSERT_EQ(Run("--status " + story, "look\n"), 0);
+    EXPECT_GT(out.size(), plain.size());
+}
+
+TEST_F(BatchRun, TheEndOfInputEndsTheStoryAndClosesItsRecording) {
+    std::string recording = (dir / "game.rec").string();
+    ASSERT_EQ(Run(std::string(TELLMOOR_STORIES "/lantern.z5"),
+                  "[1000]\n" + recording + "\nread note\nopen drawer\n"),
+              0);
+    EXPECT_NE(out.find("[" TELLMOOR_STORIES "/lantern.rec]"), std::string::npos);
+    EXPECT_EQ(Read(recording), "read note\nopen drawer\n");
+    EXPECT_EQ(out.back(), '\n');
+}
+
+TEST_F(BatchRun, AKeyReadTakesTheFirstCodeOfALine) {
+    // The hot key for a new game asks a yes or no question: "no thanks" answers no.
+    ASSERT_EQ(Run(std::string(TELLMOOR_STORIES "/lantern.z5"), "[1004]\nno thanks\nlook\n"), 0);
+    EXPECT_EQ(Count(out, "A cold morning"), 1);
+    EXPECT_EQ(out.find("no thanks"), std::string::npos);
+}
+
+TEST_F(BatchRun, AFatalErrorGoesToStandardErrorWithStatusOne) {
+    std::ofstream(dir / "bad.z5") << std::string(40, '\x09');
+    EXPECT_EQ(Run((dir / "bad.z5").string(), ""), 1);
+    EXPECT_NE(err, "");
+    EXPECT_EQ(Run((dir / "missing.z5").string(), ""), 1);
+    EXPECT_NE(err.find("cannot open"), std::string::npos);
+}
