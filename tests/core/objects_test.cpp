@@ -79,6 +79,11 @@ protected:
     static zword parent(int o) { return link(o, 0); }
     static zword sibling(int o) { return link(o, 1); }
     static zword child(int o) { return link(o, 2); }
+    // Whether the object table area of the running story still holds what the story file has.
+    static bool table_unchanged(const World& world) {
+        return std::equal(world.story.bytes.begin() + StoryBuilder::objects,
+                          world.story.bytes.begin() + StoryBuilder::dynamic_end, story_image + StoryBuilder::objects);
+    }
 };
 
 TEST_F(Objects, EntriesFollowThePropertyDefaults) {
@@ -143,17 +148,8 @@ TEST_F(Objects, RelativesAndTheirBranches) {
                      op2(6, small(3), small(1)) + branch_sets(25) +         // jin 3 1
                      op2(6, small(1), small(3)) + branch_sets(26) + quit);  // jin 1 3
     ASSERT_EQ(run(world.story), RunEnd::quit);
-    EXPECT_EQ(global(g0), 1);
-    EXPECT_EQ(global(g1), 2);
-    EXPECT_EQ(global(g2), 1);
-    EXPECT_EQ(global(g3), 0);
-    EXPECT_EQ(global(20), 0);
-    EXPECT_EQ(global(21), 3);
-    EXPECT_EQ(global(22), 1);
-    EXPECT_EQ(global(23), 0);
-    EXPECT_EQ(global(24), 0);
-    EXPECT_EQ(global(25), 1);
-    EXPECT_EQ(global(26), 0);
+    const int expected[] = {1, 2, 1, 0, 0, 3, 1, 0, 0, 1, 0};  // globals 16 to 26, in the order above
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(global(16 + i), expected[i]) << "global " << 16 + i;
 }
 
 // Object 0 has nothing and takes nothing: every operation on it ends quietly and changes
@@ -177,13 +173,11 @@ TEST_F(Objects, ObjectZeroIsNoObject) {
                      opv(3, {small(0), small(1), small(9)}) +       // put_prop 0 1 9
                      op1(10, small(0)) + quit);                      // print_obj 0
     for (int g : {g1, g2, g3, 21, 22, 23, 24}) world.story.word(StoryBuilder::globals + 2 * (g - 16), 0x7777);
-    std::vector<zbyte> table_before(world.story.bytes.begin() + StoryBuilder::objects,
-                                    world.story.bytes.begin() + StoryBuilder::dynamic_end);
     user_options.ignore_errors = 0;
     ASSERT_EQ(run(world.story), RunEnd::quit) << last_fatal();
     for (int g : {g0, g1, g2, g3, 20, 22, 23, 24}) EXPECT_EQ(global(g), 0) << "global " << g;
     EXPECT_EQ(global(21), 0x1234);
-    EXPECT_TRUE(std::equal(table_before.begin(), table_before.end(), story_image + StoryBuilder::objects));
+    EXPECT_TRUE(table_unchanged(world));
     flush_word_buffer();
     EXPECT_EQ(fake.output, "object#0");
 }
@@ -198,10 +192,8 @@ TEST_F(Objects, DamagedSiblingChainsAreLeftAlone) {
         world.link(3, 1, 4, 0);
         world.link(4, 1, 3, 0);  // and round again
         world.story.code(op1(9, small(2)) + quit);
-        std::vector<zbyte> before = world.story.bytes;
         ASSERT_EQ(run(world.story), RunEnd::quit);
-        EXPECT_TRUE(std::equal(before.begin() + StoryBuilder::objects, before.begin() + StoryBuilder::dynamic_end,
-                               story_image + StoryBuilder::objects));
+        EXPECT_TRUE(table_unchanged(world));
     }
 }
 
@@ -238,15 +230,13 @@ TEST_F(Objects, AttributesOutOfRangeReportOrAreSkipped) {
             // The operation after an ignored error is skipped; test_attr takes no branch.
             Code operation = op2(opcode, small(1), small(first_illegal)) + (opcode == 10 ? Code{0xC5} : Code{});
             world.story.code(operation + op2(13, small(g0), small(1)) + quit);
-            std::vector<zbyte> before = world.story.bytes;
             user_options.ignore_errors = 0;
             EXPECT_EQ(run(world.story), RunEnd::fatal);
             EXPECT_EQ(last_fatal(), "Illegal attribute number");
             user_options.ignore_errors = 1;
             ASSERT_EQ(run(world.story), RunEnd::quit);
             EXPECT_EQ(global(g0), 1) << "version " << version << " opcode " << opcode;
-            EXPECT_TRUE(std::equal(before.begin() + StoryBuilder::objects, before.begin() + StoryBuilder::dynamic_end,
-                                   story_image + StoryBuilder::objects));
+            EXPECT_TRUE(table_unchanged(world));
         }
     }
 }
