@@ -167,13 +167,11 @@ zword restore_game() {
     std::vector<zbyte> data;
     FileOutcome outcome = read_whole_file(path, longest, data);
     if (outcome == FileOutcome::not_opened) return 0;
+    // Everything is read and checked before the machine changes, so a file that cannot be
+    // used leaves the game as it was.
     std::vector<zbyte> original;
-    if (outcome == FileOutcome::failed || !read_original_memory(original)) {
-        print_cstring("Error reading save file\n");
-        return 0;
-    }
     SavedGame game;
-    if (!parse_saved_game(data, game)) {
+    if (outcome == FileOutcome::failed || !parse_saved_game(data, game) || !read_original_memory(original)) {
         print_cstring("Invalid save file\n");
         return 0;
     }

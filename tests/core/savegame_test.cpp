@@ -257,10 +257,13 @@ TEST_F(SaveGames, DamagedFilesAreRefusedWithTheGameIntact) {
     }
 }
 
-TEST_F(SaveGames, AMissingFileRestoresNothingAndSaysNothing) {
+TEST_F(SaveGames, AMissingFileSaysNothingAnUnreadableOneIsRefused) {
     start(5);
     EXPECT_EQ(restore(dir.file("no such file")), 0);
     EXPECT_EQ(fake.output, "");
+    EXPECT_EQ(restore(dir.path), 0) << "a folder opens but cannot be read";
+    EXPECT_NE(fake.output.find("Invalid save file"), std::string::npos);
+    EXPECT_TRUE(fake.fatal_messages.empty());
 }
 
 TEST_F(SaveGames, AFailedSaveLeavesTheEarlierFileIntact) {
