@@ -109,7 +109,8 @@ int read_line_from_input(int max, char* line, int timeout, zword routine, bool h
     bool continued = false;
     int key;
     for (;;) {
-        key = replay_active ? replay_line(line, max) : screen_read_line(max, line, timeout, continued);
+        key = replay_active ? replay_line(line, max)
+                            : screen_read_line(max, line, timeout, continued);
         if (key == key_aborted) continue;  // playback stopped at a damaged line
         continued = true;
         if (is_click(key) && !check_click()) continue;
@@ -145,7 +146,7 @@ int read_key_from_input(int timeout, zword routine, bool hot_keys) {
             return key_timeout;
         }
         if (hot_keys && is_hot_key(key)) {
-            // Version 4 has no undo opcodes, and a single key is no line to take back.
+            // Version 4 offers undo only during line input.
             if (header.version == 4 && key == hot_key_undo_code) continue;
             if (dispatch_hot_key(key)) return key_aborted;
             continue;

@@ -171,7 +171,8 @@ zword restore_game() {
     // used leaves the game as it was.
     std::vector<zbyte> original;
     SavedGame game;
-    if (outcome == FileOutcome::failed || !parse_saved_game(data, game) || !read_original_memory(original)) {
+    if (outcome == FileOutcome::failed || !parse_saved_game(data, game) ||
+        !read_original_memory(original)) {
         print_cstring("Invalid save file\n");
         return 0;
     }
