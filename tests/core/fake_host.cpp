@@ -114,6 +114,10 @@ void host_scroll_area(int top, int left, int bottom, int right, int units) {
     bottom = std::min(bottom, fake.rows);
     right = std::min(right, fake.columns);
     if (units <= 0 || top > bottom || left > right) return;
+    for (int r = top; r < top + units && r <= bottom; ++r) {
+        std::string text = fake.grid[r - 1].substr(left - 1, right - left + 1);
+        fake.scrolled_off.push_back(text.erase(text.find_last_not_of(' ') + 1));
+    }
     for (int r = top; r <= bottom; ++r)
         for (int c = left; c <= right; ++c)
             fake.grid[r - 1][c - 1] = r + units <= bottom ? fake.grid[r + units - 1][c - 1] : ' ';

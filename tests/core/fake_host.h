@@ -32,6 +32,7 @@ struct FakeHost {
     int background = 0;
     bool cursor_visible = true;
     std::string output;                      // every character displayed, in order
+    std::vector<std::string> scrolled_off;   // rows scrolled out of an area, without trailing blanks
     std::deque<FakeInput> input;
     std::vector<int> line_maximums;          // the max of every host_read_line
     std::vector<int> read_timeouts;          // the timeout of every read

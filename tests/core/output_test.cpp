@@ -100,6 +100,7 @@ TEST_F(OutputTest, TextScrollsUpAtTheBottom) {
     print("one\rtwo\rthree\rfour");
     flush_word_buffer();
     EXPECT_EQ(fake.screen(), "two\nthree\nfour");
+    EXPECT_EQ(fake.scrolled_off, std::vector<std::string>{"one"});
 }
 
 TEST_F(OutputTest, WithoutScrollingTheLineAfterTheLastIsTheFirst) {

@@ -236,3 +236,11 @@ TEST_F(WindowsTest, VersionSixWindowsMoveResizeAndScroll) {
     EXPECT_EQ(fake.row(4), "");
     EXPECT_EQ(windows[1].y_cursor, 2);
 }
+
+TEST_F(WindowsTest, ASplitCoversTheTopOfTheLowerWindowAndLeavesItsTextInPlace) {
+    ASSERT_EQ(run_code(5, print_text("one\rtwo\rthree") + split_window(1), 5, 20), RunEnd::quit);
+    EXPECT_EQ(fake.screen(), "one\ntwo\nthree");
+    EXPECT_TRUE(fake.scrolled_off.empty());
+    EXPECT_EQ(windows[0].y_pos, 2);
+    EXPECT_EQ(windows[0].y_cursor, 2);  // still screen row 3
+}
