@@ -177,6 +177,13 @@ void host_reset_screen() {
     user_options.font_width = saved_font_width;
 }
 
+void host_user_display_options(int& use_colours, int& font_height, int& font_width) {
+    bool story_changed_them = user_options.screen_ready;
+    use_colours = story_changed_them ? saved_use_colours : user_options.use_colours;
+    font_height = story_changed_them ? saved_font_height : user_options.font_height;
+    font_width = story_changed_them ? saved_font_width : user_options.font_width;
+}
+
 void host_more_prompt() {
     if (!host_settings.more_prompts) return;
     int row, column;

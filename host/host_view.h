@@ -47,6 +47,10 @@ struct HostSettings {
 };
 extern HostSettings host_settings;
 
+// The user's own colour and font choices: while a story runs, those from before the
+// known-story table changed them for that story.
+void host_user_display_options(int& use_colours, int& font_height, int& font_width);
+
 // Thrown to end the interpreter thread; caught only by the thread's entry.
 struct InterpreterThreadEnd {
     int exit_code;

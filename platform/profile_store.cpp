@@ -1,0 +1,111 @@
+// profile_store.cpp: reading and writing the INI file.
+#include "platform/profile_store.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace platform {
+
+static std::string trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+ProfileStore::ProfileStore(std::string path) : m_path(std::move(path)) {
+    std::ifstream in(m_path);
+    std::string section;
+    for (std::string line; std::getline(in, line);) {
+        line = trimmed(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            WriteString(section, trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)));
+    }
+}
+
+std::string ProfileStore::DefaultPath(const std::string& company, const std::string& application) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string folder;
+    if (config && *config) {
+        folder = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        folder = std::string(home ? home : ".") + "/.config";
+    }
+    return folder + "/" + company + "/" + application + ".ini";
+}
+
+const std::string* ProfileStore::Find(const std::string& section, const std::string& key) const {
+    for (const Section& s : m_sections) {
+        if (s.name != section) continue;
+        for (const auto& [name, value] : s.entries)
+            if (name == key) return &value;
+    }
+    return nullptr;
+}
+
+int ProfileStore::GetInt(const std::string& section, const std::string& key, int absent) const {
+    const std::string* value = Find(section, key);
+    if (!value) return absent;
+    char* end;
+    long number = std::strtol(value->c_str(), &end, 10);
+    return end != value->c_str() && *end == 0 ? int(number) : absent;
+}
+
+std::string ProfileStore::GetString(const std::string& section, const std::string& key,
+                                    const std::string& absent) const {
+    const std::string* value = Find(section, key);
+    return value ? *value : absent;
+}
+
+void ProfileStore::WriteInt(const std::string& section, const std::string& key, int value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void ProfileStore::WriteString(const std::string& section, const std::string& key,
+                               const std::string& value) {
+    std::string kept = value.substr(0, value.find_first_of("\r\n"));  // one line per entry
+    auto found = std::find_if(m_sections.begin(), m_sections.end(),
+                              [&](const Section& s) { return s.name == section; });
+    if (found == m_sections.end()) found = m_sections.insert(m_sections.end(), {section, {}});
+    for (auto& [name, old] : found->entries) {
+        if (name == key) {
+            old = kept;
+            return;
+        }
+    }
+    found->entries.emplace_back(key, kept);
+}
+
+bool ProfileStore::Save() const {
+    std::filesystem::path path(m_path);
+    std::error_code error;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    std::string temporary = m_path + ".tmp" + std::to_string(getpid());
+    std::FILE* file = std::fopen(temporary.c_str(), "w");
+    if (!file) return false;
+    for (const Section& section : m_sections) {
+        std::fprintf(file, "[%s]\n", section.name.c_str());
+        for (const auto& [name, value] : section.entries)
+            std::fprintf(file, "%s=%s\n", name.c_str(), value.c_str());
+    }
+    bool written = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+    written = std::fclose(file) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), m_path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+// Settings.cpp: the settings keys and their defaults.
+#include "ui/Settings.h"
+
+#include "host/host_view.h"
+
+namespace {
+
+const char* const section = "Defaults";
+
+}  // namespace
+
+void load_settings(const platform::ProfileStore& store) {
+    UserOptions& options = user_options;
+    options.current_dir = store.GetString(section, "CurrentDir", "\\");
+    options.font_height = store.GetInt(section, "FontHeight", 0);
+    options.font_width = store.GetInt(section, "FontWidth", 0);
+    options.base_style = store.GetInt(section, "Style", 0);
+    options.use_styles = store.GetInt(section, "UseStyles", 0);
+    options.use_colours = store.GetInt(section, "UseCols", 1);
+    options.show_compass = store.GetInt(section, "ShowComp", 1);
+    options.macro_count = store.GetInt(section, "NumMacros", 1);
+    options.macro_names[0] = store.GetString(section, "MacroName1", "Macro1");
+    options.macro_actions[0] = store.GetString(section, "MacroAction1", "Macro1Action");
+}
+
+void save_settings(platform::ProfileStore& store) {
+    const UserOptions& options = user_options;
+    int use_colours, font_height, font_width;
+    host_user_display_options(use_colours, font_height, font_width);
+    store.WriteString(section, "CurrentDir", options.current_dir);
+    store.WriteInt(section, "FontHeight", font_height);
+    store.WriteInt(section, "FontWidth", font_width);
+    store.WriteInt(section, "Style", options.base_style);
+    store.WriteInt(section, "UseStyles", options.use_styles);
+    store.WriteInt(section, "UseCols", use_colours);
+    store.WriteInt(section, "ShowComp", options.show_compass);
+}

@@ -1,0 +1,11 @@
+// Settings.h: the options that persist between runs, in the profile store's section
+// "Defaults" under the company key "Vorlix".
+#pragma once
+
+#include "host/user_options.h"
+#include "platform/profile_store.h"
+
+// Replaces every option of user_options that has a key; absent keys take their defaults.
+void load_settings(const platform::ProfileStore& store);
+// Writes the keys that are kept (the macro keys are only read) with the user's own values.
+void save_settings(platform::ProfileStore& store);
