@@ -95,8 +95,8 @@ DictionaryLayout read_layout(zword dictionary) {
     // Entry addresses are 16-bit and must lie inside the story.
     uint32_t limit = std::min<uint32_t>(uint32_t(story_size), 0x10000);
     uint32_t room = start < limit ? limit - start : 0;
-    if (layout.entry_length > 0) layout.count = std::min<int>(layout.count, int(room / layout.entry_length));
-    if (room == 0) layout.count = 0;
+    uint32_t fit = layout.entry_length > 0 ? room / layout.entry_length : room > 0 ? layout.count : 0;
+    layout.count = std::min<int>(layout.count, int(fit));
     return layout;
 }
 

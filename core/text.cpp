@@ -160,7 +160,7 @@ void print_number(zword value) {
     }
 }
 
-// A property table at address 0 (object 0 has one) holds no name.
+// A property table at address 0, as object 0 has, holds no name.
 void print_object_name(zword object) {
     zword table = property_table_address(object);
     if (table == 0 || get_byte(table) == 0 || get_word(zword(table + 1)) == 0x94A5) {
