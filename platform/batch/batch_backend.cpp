@@ -3,6 +3,10 @@
 
 #include <unistd.h>
 
+#include <utility>
+
+#include "platform/sync.h"
+
 namespace platform {
 
 namespace {
@@ -29,59 +33,37 @@ private:
 }  // namespace
 
 BatchBackend::BatchBackend(int columns, int rows, std::FILE* in, std::FILE* out, std::FILE* err)
-    : m_columns(columns), m_rows(rows), m_in(in), m_out(out), m_err(err),
-      m_uiThread(std::this_thread::get_id()) {}
+    : m_columns(columns), m_rows(rows), m_in(in), m_out(out), m_err(err) {}
 
 int BatchBackend::Run(const std::function<void(bool reading_line)>& feed) {
-    std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return !m_messages.empty() || m_inputWanted || m_ended; });
-        if (!m_messages.empty()) {
-            const std::function<void()>* handler = m_messages.front();
-            m_messages.pop_front();
-            lock.unlock();
-            (*handler)();
-            lock.lock();
-            ++m_handled;
-            m_changed.notify_all();
-        } else if (m_inputWanted) {
-            m_inputWanted = false;
-            bool reading_line = m_readingLine;
-            lock.unlock();
-            feed(reading_line);
-            lock.lock();
-        } else {
-            lock.unlock();
-            Flush();
-            return m_exitCode;
-        }
+        m_messages.Wait([this] { return m_inputWanted || m_ended; }, infinite);
+        m_messages.RunQueued();
+        bool wanted = false, reading_line = false, ended = false;
+        m_messages.Update([&] {
+            wanted = std::exchange(m_inputWanted, false);
+            reading_line = m_readingLine;
+            ended = m_ended;
+        });
+        if (wanted) feed(reading_line);
+        if (ended) break;
     }
-}
-
-void BatchBackend::Send(const std::function<void()>& handler) {
-    if (std::this_thread::get_id() == m_uiThread) {
-        handler();
-        return;
-    }
-    std::unique_lock lock(m_mutex);
-    m_messages.push_back(&handler);
-    int ticket = ++m_queued;
-    m_changed.notify_all();
-    m_changed.wait(lock, [&] { return m_handled >= ticket; });
+    Flush();
+    return m_exitCode;
 }
 
 void BatchBackend::InputWanted(bool reading_line) {
-    std::lock_guard lock(m_mutex);
-    m_inputWanted = true;
-    m_readingLine = reading_line;
-    m_changed.notify_all();
+    m_messages.Update([&] {
+        m_inputWanted = true;
+        m_readingLine = reading_line;
+    });
 }
 
 void BatchBackend::InterpreterEnded(int exit_code) {
-    std::lock_guard lock(m_mutex);
-    m_ended = true;
-    m_exitCode = exit_code;
-    m_changed.notify_all();
+    m_messages.Update([&] {
+        m_ended = true;
+        m_exitCode = exit_code;
+    });
 }
 
 std::optional<std::string> BatchBackend::ReadInputLine() {

@@ -2,14 +2,12 @@
 // output goes to a stream; nothing is painted. For scripted play, tests and benchmarks.
 #pragma once
 
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <mutex>
 #include <string_view>
-#include <thread>
 
 #include "platform/platform.h"
+#include "platform/sent_messages.h"
 
 namespace platform {
 
@@ -27,7 +25,7 @@ public:
     void Flush();
     bool InputIsTerminal() const;
 
-    void Send(const std::function<void()>& handler) override;
+    void Send(const std::function<void()>& handler) override { m_messages.Send(handler); }
     Rect ClientRect() override { return {0, 0, m_columns, m_rows}; }
     std::unique_ptr<DeviceContext> GetDC() override;
     void Invalidate(bool) override {}
@@ -60,13 +58,8 @@ private:
     std::FILE* m_out;
     std::FILE* m_err;
     FontHandle m_fonts = 0;
-    std::thread::id m_uiThread;
 
-    std::mutex m_mutex;  // guards everything below
-    std::condition_variable m_changed;
-    std::deque<const std::function<void()>*> m_messages;
-    int m_handled = 0;  // messages run so far
-    int m_queued = 0;   // messages queued so far
+    SentMessages m_messages;  // its lock guards the four fields below
     bool m_inputWanted = false;
     bool m_readingLine = false;
     bool m_ended = false;

@@ -33,33 +33,9 @@ private:
 }  // namespace
 
 HeadlessBackend::HeadlessBackend(int columns, int rows)
-    : m_columns(columns), m_rows(rows), m_uiThread(std::this_thread::get_id()),
-      m_surface(rows, std::u16string(columns, u' ')) {}
+    : m_columns(columns), m_rows(rows), m_surface(rows, std::u16string(columns, u' ')) {}
 
-void HeadlessBackend::Send(const std::function<void()>& handler) {
-    if (std::this_thread::get_id() == m_uiThread) {
-        handler();
-        return;
-    }
-    std::unique_lock lock(m_mutex);
-    m_messages.push_back(&handler);
-    int ticket = ++m_queued;
-    m_changed.notify_all();
-    m_changed.wait(lock, [&] { return m_handled >= ticket; });
-}
-
-void HeadlessBackend::Pump() {
-    std::unique_lock lock(m_mutex);
-    while (!m_messages.empty()) {
-        const std::function<void()>* handler = m_messages.front();
-        m_messages.pop_front();
-        lock.unlock();
-        (*handler)();
-        lock.lock();
-        ++m_handled;
-        m_changed.notify_all();
-    }
-}
+void HeadlessBackend::Pump() { m_messages.RunQueued(); }
 
 bool HeadlessBackend::PumpUntil(const std::function<bool()>& done, int timeout_ms) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -68,8 +44,7 @@ bool HeadlessBackend::PumpUntil(const std::function<bool()>& done, int timeout_m
         if (done()) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         // The other thread's state changes without a signal, so look again soon.
-        std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::milliseconds(2));
+        m_messages.Wait([] { return false; }, 2);
     }
 }
 
@@ -148,10 +123,8 @@ void HeadlessBackend::Beep() {
 }
 
 void HeadlessBackend::InterpreterEnded(int exit_code) {
-    std::lock_guard lock(m_mutex);
-    ++ended_threads;
     last_exit_code = exit_code;
-    m_changed.notify_all();
+    ++ended_threads;
 }
 
 }  // namespace platform

@@ -5,14 +5,13 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sent_messages.h"
 
 namespace platform {
 
@@ -42,7 +41,7 @@ public:
     std::atomic<int> ended_threads{0};
     std::atomic<int> last_exit_code{-1};
 
-    void Send(const std::function<void()>& handler) override;
+    void Send(const std::function<void()>& handler) override { m_messages.Send(handler); }
     Rect ClientRect() override { return {0, 0, m_columns, m_rows}; }
     std::unique_ptr<DeviceContext> GetDC() override;
     void Invalidate(bool) override { m_invalid = true; }
@@ -77,18 +76,14 @@ private:
 
     int m_columns;
     int m_rows;
-    std::thread::id m_uiThread;
     FontHandle m_fonts = 0;
     bool m_invalid = false;
     bool m_caretVisible = false;
     int m_caretX = 0, m_caretY = 0;
     std::vector<Timer> m_timers;
 
-    std::mutex m_mutex;  // guards the queue, the surface and the counters set by other threads
-    std::condition_variable m_changed;
-    std::deque<const std::function<void()>*> m_messages;
-    int m_handled = 0;
-    int m_queued = 0;
+    SentMessages m_messages;
+    std::mutex m_mutex;  // guards the surface and what other threads record
     std::vector<std::u16string> m_surface;
 };
 

@@ -1,0 +1,46 @@
+// sent_messages.cpp: the queue of sent messages.
+#include "platform/sent_messages.h"
+
+#include <chrono>
+
+namespace platform {
+
+void SentMessages::Send(const std::function<void()>& handler) {
+    if (std::this_thread::get_id() == m_uiThread) {
+        handler();
+        return;
+    }
+    std::unique_lock lock(m_mutex);
+    m_queue.push_back(&handler);
+    long ticket = ++m_queued;
+    m_changed.notify_all();
+    m_changed.wait(lock, [&] { return m_handled >= ticket; });
+}
+
+void SentMessages::RunQueued() {
+    std::unique_lock lock(m_mutex);
+    while (!m_queue.empty()) {
+        const std::function<void()>* handler = m_queue.front();
+        m_queue.pop_front();
+        lock.unlock();
+        (*handler)();
+        lock.lock();
+        ++m_handled;
+        m_changed.notify_all();
+    }
+}
+
+void SentMessages::Update(const std::function<void()>& change) {
+    std::lock_guard lock(m_mutex);
+    change();
+    m_changed.notify_all();
+}
+
+void SentMessages::Wait(const std::function<bool()>& ready, int timeout_ms) {
+    std::unique_lock lock(m_mutex);
+    auto woken = [&] { return !m_queue.empty() || ready(); };
+    if (timeout_ms < 0) m_changed.wait(lock, woken);
+    else m_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), woken);
+}
+
+}  // namespace platform
