@@ -65,6 +65,9 @@ void return_from_routine(zword value) {
     uint32_t low = pop_value();
     uint32_t high = pop_value();
     machine.pc = low | (high << 9);
+    // A damaged frame's return address outside the story reads no result byte there; the
+    // dispatch loop stops at it.
+    if (machine.pc >= uint32_t(story_size)) return;
     if (call_type == call_store) {
         store_result(value);
     } else if (call_type == call_direct) {
