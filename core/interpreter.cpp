@@ -229,6 +229,7 @@ int interpreter_main() {
         init_undo();
         restart_story();
         interpret();
+        flush_word_buffer();  // the story's last words, printed after its last break
         free_story();
         host_more_prompt();
     } else {

@@ -30,3 +30,17 @@ TEST(SpineStory, RunsAlikeInVersions3To8) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpineStory, TextAfterTheLastBreakIsShownWhenTheStoryQuits) {
+    TempDir dir;
+    StoryBuilder story(5);
+    // print "ok" without a new line (o = 0x14, k = 0x10, then the pad 5), quit
+    story.code({0xB2, 0x80 | (0x14 << 2) | (0x10 >> 3), ((0x10 & 7) << 5) | 5, 0xBA});
+    fake.reset();
+    ASSERT_EQ(run_story(story.save(dir)), RunEnd::quit);
+    EXPECT_NE(fake.output.find("ok"), std::string::npos);
+}
+
+}  // namespace
