@@ -11,6 +11,7 @@
 static int play_in_batch(const CommandLine& options) {
     platform::BatchBackend backend(options.width, options.height, stdin, stdout, stderr);
     platform::set_backend(&backend);
+    platform::BatchBackend::EndInputOnSignals();
     host_settings.more_prompts = false;
     host_settings.fixed_seed = options.seed;
     CVorlixCEApp app;

@@ -31,8 +31,8 @@ void CVorlixCEView::ApplyColour(platform::DeviceContext& dc, int colour) {
     dc.SetBackColour(dc.NearestColour(back));
 }
 
-// Makes the adjusted style current and selects its font; returns the font that the device
-// context had before.
+// Makes the adjusted style current and selects its font into the device context; a new font
+// is made only when the style changed (or when forced).
 void CVorlixCEView::SelectStyleFont(platform::DeviceContext& dc, int style, bool force) {
     int adjusted = AdjustStyle(style);
     if (adjusted == m_style && !force) {

@@ -1,7 +1,10 @@
 // batch_backend.cpp: the batch backend's loop, streams and dialogs.
 #include "platform/batch/batch_backend.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <utility>
 
@@ -10,6 +13,10 @@
 namespace platform {
 
 namespace {
+
+volatile std::sig_atomic_t signalled = 0;
+
+extern "C" void on_signal(int) { signalled = 1; }
 
 // Measures one unit per character and draws nothing.
 class BatchDC final : public DeviceContext {
@@ -66,13 +73,20 @@ void BatchBackend::InterpreterEnded(int exit_code) {
     });
 }
 
+void BatchBackend::EndInputOnSignals() {
+    struct sigaction action = {};
+    action.sa_handler = on_signal;
+    action.sa_flags = SA_RESETHAND;  // no SA_RESTART: a read in progress returns
+    for (int signal : {SIGINT, SIGHUP, SIGTERM}) sigaction(signal, &action, nullptr);
+}
+
 std::optional<std::string> BatchBackend::ReadInputLine() {
     std::lock_guard lock(m_streamLock);
     std::fflush(m_out);
     std::string line;
-    int c;
-    while ((c = std::fgetc(m_in)) != EOF && c != '\n') line += char(c);
-    if (c == EOF && line.empty()) return std::nullopt;
+    int c = EOF;
+    while (!signalled && (c = std::fgetc(m_in)) != EOF && c != '\n') line += char(c);
+    if (signalled || (c == EOF && line.empty())) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }

@@ -19,6 +19,10 @@ public:
     // interpreter waits for input, until the interpreter thread ends. Returns its exit code.
     int Run(const std::function<void(bool reading_line)>& feed);
 
+    // Makes the first interrupt, hang-up or termination signal end the input, so that the
+    // story ends cleanly and closes its files; a second one ends the program at once.
+    static void EndInputOnSignals();
+
     // One line of input without its line end; nothing at the end of the input.
     std::optional<std::string> ReadInputLine();
     void Write(std::string_view text);
