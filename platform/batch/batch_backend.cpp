@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <csignal>
-
 #include <utility>
 
+#include "platform/cell_dc.h"
 #include "platform/sync.h"
 
 namespace platform {
@@ -17,25 +17,6 @@ namespace {
 volatile std::sig_atomic_t signalled = 0;
 
 extern "C" void on_signal(int) { signalled = 1; }
-
-// Measures one unit per character and draws nothing.
-class BatchDC final : public DeviceContext {
-public:
-    void SetTextColour(Colour) override {}
-    void SetBackColour(Colour) override {}
-    Colour NearestColour(Colour colour) override { return colour; }
-    FontHandle SelectFont(FontHandle font) override {
-        FontHandle previous = m_font;
-        m_font = font;
-        return previous;
-    }
-    Size TextExtent(const char16_t*, int length) override { return {length, 1}; }
-    void TextOut(int, int, const char16_t*, int) override {}
-    void DrawBitmapAnd(BitmapId, int, int) override {}
-
-private:
-    FontHandle m_font = 0;
-};
 
 }  // namespace
 
@@ -103,7 +84,7 @@ void BatchBackend::Flush() {
 
 bool BatchBackend::InputIsTerminal() const { return isatty(fileno(m_in)); }
 
-std::unique_ptr<DeviceContext> BatchBackend::GetDC() { return std::make_unique<BatchDC>(); }
+std::unique_ptr<DeviceContext> BatchBackend::GetDC() { return std::make_unique<CellDeviceContext>(); }
 
 void BatchBackend::MessageBox(const std::string& text, const std::string&) {
     std::lock_guard lock(m_streamLock);

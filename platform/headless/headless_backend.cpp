@@ -4,30 +4,22 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/cell_dc.h"
+
 namespace platform {
 
 namespace {
 
-class HeadlessDC final : public DeviceContext {
+// Draws into the backend's surface.
+class HeadlessDC final : public CellDeviceContext {
 public:
     explicit HeadlessDC(HeadlessBackend& backend) : m_backend(backend) {}
-    void SetTextColour(Colour) override {}
-    void SetBackColour(Colour) override {}
-    Colour NearestColour(Colour colour) override { return colour; }
-    FontHandle SelectFont(FontHandle font) override {
-        FontHandle previous = m_font;
-        m_font = font;
-        return previous;
-    }
-    Size TextExtent(const char16_t*, int length) override { return {length, 1}; }
     void TextOut(int x, int y, const char16_t* text, int length) override {
         m_backend.DrawText(x, y, text, length);
     }
-    void DrawBitmapAnd(BitmapId, int, int) override {}
 
 private:
     HeadlessBackend& m_backend;
-    FontHandle m_font = 0;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/command_line.h"
+#include "tests/ui/temp_folder.h"
 #include "ui/BatchSession.h"
 
 namespace fs = std::filesystem;
@@ -52,13 +53,6 @@ TEST(CommandLineOptions, ParsesEachOptionAndRefusesBadOnes) {
 
 class BatchRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tellmoor-batch-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     static std::string Read(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
@@ -87,7 +81,8 @@ protected:
         return count;
     }
 
-    fs::path dir;
+    TempFolder folder;
+    const fs::path& dir = folder.path;
     std::string out, err;
 };
 

@@ -8,22 +8,16 @@
 
 #include "host/host_view.h"
 #include "platform/profile_store.h"
+#include "tests/ui/temp_folder.h"
 #include "ui/Settings.h"
 
 namespace fs = std::filesystem;
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tellmoor-settings-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        dir = pattern;
-        path = (dir / "Vorlix" / "Tellmoor.ini").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    fs::path dir;
-    std::string path;
+    TempFolder folder;
+    const fs::path& dir = folder.path;
+    std::string path = (dir / "Vorlix" / "Tellmoor.ini").string();
 };
 
 TEST_F(SettingsTest, TheDefaultPathFollowsXdgConfigHomeThenHome) {
