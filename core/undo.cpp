@@ -89,10 +89,14 @@ void restart_story() {
     write_back_header();
     machine.sp = stack_size;
     machine.fp = stack_size;
-    if (header.version == 6)
+    if (header.version == 6) {
+        // The main routine returns to no instruction, and a refused call stores its result
+        // into the padding: either way the dispatch loop stops.
+        machine.pc = uint32_t(story_size);
         call_routine(header.start_pc, 0, nullptr, call_store);
-    else
+    } else {
         machine.pc = header.start_pc;
+    }
 }
 
 void op_restart() { restart_story(); }

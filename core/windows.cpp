@@ -3,6 +3,8 @@
 // (there are none), print_table and sound_effect.
 #include "core/windows.h"
 
+#include <algorithm>
+
 #include "core/calls.h"
 #include "core/output.h"
 #include "core/story.h"
@@ -326,7 +328,9 @@ void op_print_table() {
     zword height = operand(2, 1);
     zword skip = operand(3, 0);
     zword column = current->x_cursor;
-    for (unsigned row = 0; row < height; ++row) {
+    // A table lies in 64 KB of memory: rows past that much text are not printed.
+    unsigned rows = std::min<unsigned>(height, 0x10000 / std::max<unsigned>(width, 1));
+    for (unsigned row = 0; row < rows; ++row) {
         if (row > 0) {
             current->y_cursor = zword(current->y_cursor + current_font_height);
             current->x_cursor = column;

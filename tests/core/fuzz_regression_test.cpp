@@ -18,4 +18,23 @@ TEST_F(FuzzRegression, ReturnToAnAddressPastTheStoryStopsTheStory) {
     EXPECT_EQ(last_fatal(), "Jump to illegal address");
 }
 
+// A version 6 main routine that cannot be called, with pc left far past the story by an
+// earlier run: the refused call's result byte was read there.
+TEST_F(FuzzRegression, Version6MainRoutineAtAnIllegalAddressStopsTheStory) {
+    StoryBuilder story(6);
+    story.word(6, 0xFFFF);
+    machine.pc = 0xFFFFFF;
+    EXPECT_EQ(run(story), RunEnd::fatal);
+    EXPECT_EQ(last_fatal(), "Jump to illegal address");
+}
+
+// print_table of 65535 rows of 65535 characters printed for minutes; a table is at most the
+// 64 KB of memory.
+TEST_F(FuzzRegression, PrintTableLargerThanMemoryPrintsAtMostMemory) {
+    StoryBuilder story(5);
+    story.code(opv(30, {small(0x10), large(0xFFFF), large(0xFFFF)}) + quit);
+    EXPECT_EQ(run(story), RunEnd::quit);
+    EXPECT_LE(fake.output.size(), 2 * 0x10000u);
+}
+
 }  // namespace
