@@ -55,6 +55,13 @@ bool is_optional_terminator(int key) {
     return (key >= 129 && key <= 154) || (key >= 252 && key <= 254);
 }
 
+// Text already in the line is taken to be on the screen just left of the cursor when there
+// is room for it between the left margin and the cursor; a line that starts right at the
+// margin counts too.
+bool fits_left_of_cursor(int width) {
+    return current->x_cursor >= current->left_margin + width + 1;
+}
+
 void reset_line_counts() {
     for (ScreenWindow& window : windows) window.line_count = 0;
 }
@@ -171,10 +178,7 @@ int screen_read_line(int max, char* line, int timeout, bool continued) {
     int width = host_string_width(line);
     if (current_window == 0 && width == 0 && room_left() < host_string_width("XXXXXXXXXX"))
         screen_line_break();
-    // Text already in the line is on the screen just left of the cursor, unless the cursor
-    // stands too far left for that: then it is written out again.
-    if (width != 0 && current->x_cursor <= current->left_margin + width + 1)
-        echo_replayed_line(line, key_timeout);
+    if (width != 0 && !fits_left_of_cursor(width)) echo_replayed_line(line, key_timeout);
     current->x_cursor = zword(current->x_cursor - width);
     int key = host_read_line(max, line, timeout, room_left(), continued);
     current->x_cursor = zword(current->x_cursor + host_string_width(line));
@@ -199,7 +203,7 @@ void echo_replayed_line(const char* line, int key) {
 
 void erase_preloaded_input(const char* line) {
     int width = host_string_width(line);
-    if (width == 0 || current->x_cursor <= current->left_margin + width + 1) return;
+    if (width == 0 || !fits_left_of_cursor(width)) return;
     current->x_cursor = zword(current->x_cursor - width);
     int row = current->y_pos + current->y_cursor - 1;
     int column = current->x_pos + current->x_cursor - 1;

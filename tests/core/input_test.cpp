@@ -107,6 +107,31 @@ TEST_F(Input, PreloadedTextStaysInTheLineAndIsCutToTheMaximum) {
     }
 }
 
+TEST_F(Input, TextAlreadyInTheLineIsShownAndErasedOnlyWhereItCanBe) {
+    struct Case {
+        int cursor;      // x_cursor with left margin 2 and the line "abc"
+        bool on_screen;  // whether the text fits between the margin and the cursor
+    };
+    for (Case c : {Case{5, false}, Case{6, true}, Case{12, true}}) {
+        SCOPED_TRACE(c.cursor);
+        StoryBuilder story(5);
+        start_story(story.save(dir));
+        windows[0].left_margin = 2;
+        windows[0].x_cursor = zword(c.cursor);
+        char line[max_input_line + 1] = "abc";
+        fake.type_line("");
+        screen_read_line(10, line, 0, true);
+        EXPECT_EQ(fake.output.find("abc") != std::string::npos, !c.on_screen) << "written again";
+
+        fake.grid[windows[0].y_pos + windows[0].y_cursor - 2].replace(c.cursor - 4, 3, "abc");
+        windows[0].x_cursor = zword(c.cursor);
+        erase_preloaded_input(line);
+        EXPECT_EQ(fake.screen().empty(), c.on_screen) << "erased";
+        EXPECT_EQ(windows[0].x_cursor, c.on_screen ? c.cursor - 3 : c.cursor);
+        free_story();
+    }
+}
+
 TEST_F(Input, TimedReadCallsItsRoutineAtEachExpiryAndKeepsTheTypedText) {
     StoryBuilder story = story_with_buffers(5, 20);
     // inc g1; jg g1 1 ?(rtrue); rfalse
@@ -301,6 +326,24 @@ TEST_F(Input, TheTypedLineGoesToTheTranscript) {
     fake.type_line("open the box");
     ASSERT_EQ(continue_story(), RunEnd::quit);
     EXPECT_NE(read_file(transcript).find("open the box\n"), std::string::npos);
+}
+
+// tests/fixtures/input/inputs.inf: what a real compiler writes for these opcodes.
+TEST_F(Input, AStoryCompiledByInform) {
+    start_story(std::string(TELLMOOR_FIXTURES) + "/input/inputs.z5");
+    EXPECT_TRUE(is_terminator(129));
+    EXPECT_TRUE(is_terminator(254));
+    EXPECT_FALSE(is_terminator(131));
+    fake.file_answers = {dir.file("table.bin"), dir.file("table.bin")};
+    fake.type_line("look n", key_timeout);
+    fake.type_line("orth", key_timeout);
+    fake.press(131);
+    ASSERT_EQ(continue_story(), RunEnd::quit);
+    EXPECT_EQ(fake.offered_names, (std::vector<std::string>{"DATA.BIN", "DATA.BIN"}));
+    EXPECT_EQ(read_file(dir.file("table.bin")), "abcdefghij");
+    // The line typed before the expiry stays on the screen once; an input ended by its
+    // routine breaks no line.
+    EXPECT_EQ(fake.screen(), "save 1\nrestore 10 abcdefghij\nlook northread 0 ticks 2 words 2\nkey 131");
 }
 
 }  // namespace
