@@ -41,17 +41,21 @@ protected:
         operands.insert(operands.end(), extra.begin(), extra.end());
         return version <= 4 ? opv(4, operands) : opv(4, operands) + Code{g0};
     }
+    // Runs a story that reads one line into a buffer of the given size, and types the text.
+    void read_typed_line(int version, int buffer_size, const std::string& typed) {
+        StoryBuilder story = story_with_buffers(version, buffer_size);
+        story.code(read_line(version) + quit);
+        start_story(story.save(dir));
+        fake.type_line(typed);
+        ASSERT_EQ(continue_story(), RunEnd::quit);
+    }
     static std::string buffer_text(int from, int count) {
         return std::string(story_image + from, story_image + from + count);
     }
 };
 
 TEST_F(Input, Version3BufferIsLowerCaseZeroEndedAndTokenised) {
-    StoryBuilder story = story_with_buffers(3, 80);
-    story.code(read_line(3) + quit);
-    start_story(story.save(dir));
-    fake.type_line("Open the DOOR,now");
-    ASSERT_EQ(continue_story(), RunEnd::quit);
+    read_typed_line(3, 80, "Open the DOOR,now");
     EXPECT_EQ(fake.line_maximums, std::vector<int>{79});
     EXPECT_EQ(buffer_text(text_buffer + 1, 18), std::string("open the door,now") + '\0');
     EXPECT_EQ(get_byte(parse_buffer + 1), 5) << "four words and the separator";
@@ -59,11 +63,7 @@ TEST_F(Input, Version3BufferIsLowerCaseZeroEndedAndTokenised) {
 }
 
 TEST_F(Input, Version5BufferHoldsTheCountAndTheKeyIsStored) {
-    StoryBuilder story = story_with_buffers(5, 250);
-    story.code(read_line(5) + quit);
-    start_story(story.save(dir));
-    fake.type_line("Hello World");
-    ASSERT_EQ(continue_story(), RunEnd::quit);
+    read_typed_line(5, 250, "Hello World");
     EXPECT_EQ(fake.line_maximums, std::vector<int>{max_input_line});
     EXPECT_EQ(get_byte(text_buffer + 1), 11);
     EXPECT_EQ(buffer_text(text_buffer + 2, 11), "hello world");
@@ -72,11 +72,7 @@ TEST_F(Input, Version5BufferHoldsTheCountAndTheKeyIsStored) {
 }
 
 TEST_F(Input, ExtraCharactersAreLowerCasedThroughTheTable) {
-    StoryBuilder story = story_with_buffers(5, 20);
-    story.code(read_line(5) + quit);
-    start_story(story.save(dir));
-    fake.type_line(std::string{char(158), char(221), char(155), char(161), char(224), 'Q'});
-    ASSERT_EQ(continue_story(), RunEnd::quit);
+    read_typed_line(5, 20, std::string{char(158), char(221), char(155), char(161), char(224), 'Q'});
     EXPECT_EQ(buffer_text(text_buffer + 2, 6), (std::string{char(155), char(220), char(155), char(161), char(224), 'q'}));
 }
 
