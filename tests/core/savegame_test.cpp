@@ -233,10 +233,16 @@ TEST_F(SaveGames, DamagedFilesAreRefusedWithTheGameIntact) {
     machine.fp = stack_size - 2;
     ASSERT_EQ(save(game_file()), 1);
     const Bytes valid = read_file(game_file());
+    std::vector<std::pair<std::string, Bytes>> damaged;
     for (const Damage& damage : damages) {
-        SCOPED_TRACE(damage.what);
         Bytes file = valid;
         damage.apply(file);
+        damaged.emplace_back(damage.what, file);
+    }
+    for (size_t length = 0; length < valid.size(); ++length)
+        damaged.emplace_back("cut after " + std::to_string(length) + " bytes", Bytes(valid.begin(), valid.begin() + length));
+    for (const auto& [what, file] : damaged) {
+        SCOPED_TRACE(what);
         write_file(game_file(), file);
         machine.sp = 1000;
         machine.fp = 1004;
