@@ -15,9 +15,18 @@
 
 namespace fs = std::filesystem;
 
-const std::string& fuzz_folder() {
+// The folder is also the working directory, where files named without a folder (an
+// auxiliary file's name from the story, say) land.
+static std::string make_fuzz_folder() {
     static TempDir folder;
+    std::error_code ignored;
+    fs::current_path(folder.path, ignored);
     return folder.path;
+}
+
+const std::string& fuzz_folder() {
+    static const std::string path = make_fuzz_folder();
+    return path;
 }
 
 std::string write_fuzz_file(const std::string& name, const uint8_t* data, size_t size) {

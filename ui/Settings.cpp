@@ -1,6 +1,8 @@
 // Settings.cpp: the settings keys and their defaults.
 #include "ui/Settings.h"
 
+#include <algorithm>
+
 #include "host/host_view.h"
 
 namespace {
@@ -18,7 +20,8 @@ void load_settings(const platform::ProfileStore& store) {
     options.use_styles = store.GetInt(section, "UseStyles", 0);
     options.use_colours = store.GetInt(section, "UseCols", 1);
     options.show_compass = store.GetInt(section, "ShowComp", 1);
-    options.macro_count = store.GetInt(section, "NumMacros", 1);
+    // The macro arrays hold max_macros entries, whatever the file says.
+    options.macro_count = std::clamp(store.GetInt(section, "NumMacros", 1), 0, max_macros);
     options.macro_names[0] = store.GetString(section, "MacroName1", "Macro1");
     options.macro_actions[0] = store.GetString(section, "MacroAction1", "Macro1Action");
 }

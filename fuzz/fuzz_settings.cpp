@@ -1,0 +1,51 @@
+// fuzz_settings.cpp: arbitrary bytes as the settings file. The options read from it must
+// stay inside their arrays, and survive being written back and read again.
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/fuzz_support.h"
+#include "host/host_view.h"
+#include "platform/profile_store.h"
+#include "ui/Settings.h"
+
+// The display options as the user chose them; without a view they are the options' own.
+void host_user_display_options(int& use_colours, int& font_height, int& font_width) {
+    use_colours = user_options.use_colours;
+    font_height = user_options.font_height;
+    font_width = user_options.font_width;
+}
+
+namespace {
+
+struct KeptOptions {
+    std::string current_dir;
+    int font_height, font_width, base_style, use_styles, use_colours, show_compass;
+    bool operator==(const KeptOptions&) const = default;
+};
+
+KeptOptions kept_options() {
+    const UserOptions& o = user_options;
+    return {o.current_dir, o.font_height, o.font_width, o.base_style, o.use_styles, o.use_colours, o.show_compass};
+}
+
+void fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string path = write_fuzz_file("Tellmoor.ini", data, size);
+    platform::ProfileStore store(path);
+    load_settings(store);
+    if (user_options.macro_count < 0 || user_options.macro_count > max_macros)
+        fail("macro_count outside the macro arrays");
+    KeptOptions read = kept_options();
+    save_settings(store);
+    if (!store.Save()) fail("the settings file could not be written");
+    load_settings(platform::ProfileStore(path));
+    if (!(kept_options() == read)) fail("the options changed when written and read again");
+    clear_fuzz_folder();
+    return 0;
+}
