@@ -80,30 +80,6 @@ void return_from_routine(zword value) {
     }
 }
 
-void store_result(zword value) {
-    int variable = code_byte();
-    if (variable == 0)
-        push_value(value);
-    else if (variable < 16)
-        local_variable(variable) = value;
-    else
-        put_word_raw(global_address(variable), value);
-}
-
-void branch_on(bool condition) {
-    zbyte first = code_byte();
-    int offset = first & 0x3F;
-    if (!(first & 0x40)) {
-        offset = (offset << 8) | code_byte();
-        if (offset & 0x2000) offset -= 0x4000;
-    }
-    if (bool(first & 0x80) != condition) return;
-    if (offset == 0 || offset == 1)
-        return_from_routine(zword(offset));
-    else
-        machine.pc += offset - 2;
-}
-
 int16_t direct_call(zword routine) {
     if (routine == 0) return 0;
     machine.ring_index = (machine.ring_index + 1) % 3;

@@ -246,30 +246,70 @@ void runtime_error(const char* message) {
     host_fatal_error(message);
 }
 
-void load_operand(int type) {
-    zword value;
-    if (type == 0) {
-        value = code_word();
-    } else if (type == 1) {
-        value = code_byte();
-    } else {
-        int variable = code_byte();
-        if (variable == 0)
-            value = pop_value();
-        else if (variable < 16)
-            value = local_variable(variable);
-        else
-            value = get_word(global_address(variable));
+namespace {
+
+inline zword variable_value(int variable) {
+    if (variable == 0) return pop_value();
+    if (variable < 16) return local_variable(variable);
+    return get_word(global_address(variable));
+}
+
+// Decodes the operands whose types (0 large constant, 1 small constant, 2 variable,
+// 3 omitted) the byte gives from the left, reading code at `code`; returns the code after them.
+inline const zbyte* decode_typed_operands(zbyte types, const zbyte* code) {
+    for (int shift = 6; shift >= 0; shift -= 2) {
+        int type = (types >> shift) & 3;
+        zword value;
+        if (type == 1) {
+            value = *code++;
+        } else if (type == 2) {
+            value = variable_value(*code++);
+        } else if (type == 0) {
+            value = read_word_at(code);
+            code += 2;
+        } else {
+            break;
+        }
+        machine.operands[machine.operand_count++] = value;
     }
-    machine.operands[machine.operand_count++] = value;
+    return code;
+}
+
+// Operand values are read from the code after the opcode byte at `pc`; pc is advanced past
+// them before the handler runs, so the handler reads its store and branch bytes next.
+inline void set_operands(uint32_t pc, int length, int count) {
+    machine.pc = pc + length;
+    machine.operand_count = count;
+}
+
+// The two operands of a long-form instruction; bits 6 and 5 of the opcode make each a
+// variable instead of a small constant.
+template <bool first_variable, bool second_variable>
+inline void decode_long_form(uint32_t pc, const zbyte* code) {
+    machine.operands[0] = first_variable ? variable_value(code[1]) : code[1];
+    machine.operands[1] = second_variable ? variable_value(code[2]) : code[2];
+    set_operands(pc, 3, 2);
+}
+
+inline void decode_variable_form(uint32_t pc, const zbyte* code, bool two_type_bytes) {
+    machine.operand_count = 0;
+    const zbyte* end;
+    if (two_type_bytes)
+        end = decode_typed_operands(code[2], decode_typed_operands(code[1], code + 3));
+    else
+        end = decode_typed_operands(code[1], code + 2);
+    machine.pc = pc + uint32_t(end - code);
+}
+
+}  // namespace
+
+void load_operand(int type) {
+    machine.operands[machine.operand_count++] = type == 1 ? code_byte() : type == 2 ? variable_value(code_byte()) : code_word();
 }
 
 void load_all_operands(zbyte types) {
-    for (int shift = 6; shift >= 0; shift -= 2) {
-        int type = (types >> shift) & 3;
-        if (type == 3) return;
-        load_operand(type);
-    }
+    const zbyte* code = story_image + machine.pc;
+    machine.pc += uint32_t(decode_typed_operands(types, code) - code);
 }
 
 #ifdef TELLMOOR_INSTRUCTION_BUDGET
@@ -278,6 +318,9 @@ long instruction_budget = 0;
 #endif
 
 void interpret() {
+    // No opcode moves or resizes the image.
+    const zbyte* const image = story_image;
+    const uint32_t size = uint32_t(story_size);
     while (machine.exit_level == 0) {
 #ifdef TELLMOOR_INSTRUCTION_BUDGET
         if (--instruction_budget < 0) {
@@ -287,31 +330,56 @@ void interpret() {
 #endif
         // Branches, returns and running off the end can put pc anywhere; no instruction
         // starts outside the story.
-        if (machine.pc >= uint32_t(story_size)) host_fatal_error("Jump to illegal address");
-        zbyte opcode = code_byte();
-        machine.operand_count = 0;
-        if (opcode < 0x80) {
-            load_operand(opcode & 0x40 ? 2 : 1);
-            load_operand(opcode & 0x20 ? 2 : 1);
+        uint32_t pc = machine.pc;
+        if (pc >= size) host_fatal_error("Jump to illegal address");
+        const zbyte* code = image + pc;
+        zbyte opcode = code[0];
+        switch (opcode >> 4) {
+        case 0x0: case 0x1:
+            decode_long_form<false, false>(pc, code);
             op2_handlers[opcode & 0x1F]();
-        } else if (opcode < 0xB0) {
-            load_operand((opcode >> 4) & 3);
+            break;
+        case 0x2: case 0x3:
+            decode_long_form<false, true>(pc, code);
+            op2_handlers[opcode & 0x1F]();
+            break;
+        case 0x4: case 0x5:
+            decode_long_form<true, false>(pc, code);
+            op2_handlers[opcode & 0x1F]();
+            break;
+        case 0x6: case 0x7:
+            decode_long_form<true, true>(pc, code);
+            op2_handlers[opcode & 0x1F]();
+            break;
+        case 0x8:
+            machine.operands[0] = read_word_at(code + 1);
+            set_operands(pc, 3, 1);
             op1_handlers[opcode & 0x0F]();
-        } else if (opcode < 0xC0) {
-            op0_handlers[opcode - 0xB0]();
-        } else {
-            if (opcode == 0xEC || opcode == 0xFA) {
-                zbyte first = code_byte();
-                zbyte second = code_byte();
-                load_all_operands(first);
-                load_all_operands(second);
-            } else {
-                load_all_operands(code_byte());
-            }
-            if (opcode < 0xE0)
-                op2_handlers[opcode - 0xC0]();
-            else
-                var_handlers[opcode - 0xE0]();
+            break;
+        case 0x9:
+            machine.operands[0] = code[1];
+            set_operands(pc, 2, 1);
+            op1_handlers[opcode & 0x0F]();
+            break;
+        case 0xA:
+            machine.operands[0] = variable_value(code[1]);
+            set_operands(pc, 2, 1);
+            op1_handlers[opcode & 0x0F]();
+            break;
+        case 0xB:
+            set_operands(pc, 1, 0);
+            op0_handlers[opcode & 0x0F]();
+            break;
+        case 0xC: case 0xD:
+            decode_variable_form(pc, code, false);
+            op2_handlers[opcode & 0x1F]();
+            break;
+        case 0xE: case 0xF:
+            decode_variable_form(pc, code, opcode == 0xEC || opcode == 0xFA);
+            var_handlers[opcode & 0x1F]();
+            break;
+        default:
+            __builtin_unreachable();
         }
     }
 }

@@ -1,8 +1,10 @@
 // machine.h: the types and globals shared by the whole interpreter core.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 using zbyte = uint8_t;
 using zword = uint16_t;
@@ -74,21 +76,29 @@ extern StoryHeader header;
 extern StoryQuirk story_quirk;
 extern MachineState machine;
 
+// A big-endian word in one load.
+inline zword read_word_at(const zbyte* at) {
+    zword raw;
+    std::memcpy(&raw, at, sizeof raw);
+    if constexpr (std::endian::native == std::endian::little) raw = __builtin_bswap16(raw);
+    return raw;
+}
+
+inline void write_word_at(zbyte* at, zword value) {
+    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap16(value);
+    std::memcpy(at, &value, sizeof value);
+}
+
 // Byte and word access at 16-bit addresses: always inside the padded image.
 inline zbyte get_byte(zword address) { return story_image[address]; }
-inline zword get_word(zword address) {
-    return zword((story_image[address] << 8) | story_image[uint32_t(address) + 1]);
-}
-inline void put_word_raw(zword address, zword value) {
-    story_image[address] = zbyte(value >> 8);
-    story_image[uint32_t(address) + 1] = zbyte(value);
-}
+inline zword get_word(zword address) { return read_word_at(story_image + address); }
+inline void put_word_raw(zword address, zword value) { write_word_at(story_image + address, value); }
 
 // Code bytes at pc. The dispatch loop guarantees that an instruction starts below story_size,
 // so its operand bytes lie inside the padding at worst.
 inline zbyte code_byte() { return story_image[machine.pc++]; }
 inline zword code_word() {
-    zword w = zword((story_image[machine.pc] << 8) | story_image[machine.pc + 1]);
+    zword w = read_word_at(story_image + machine.pc);
     machine.pc += 2;
     return w;
 }
