@@ -1,0 +1,90 @@
+// batch_run.cpp: runs the batch front end as a child process for the acceptance tests.
+#include "tests/acceptance/batch_run.h"
+
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir() {
+    std::string pattern = (fs::temp_directory_path() / "tellmoor-acceptance-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    if (!path.empty()) fs::remove_all(path, ignored);
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+static std::string shell_quoted(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+BatchRun play_batch(const fs::path& story, const std::string& input,
+                    const std::vector<std::string>& options, int time_limit_seconds) {
+    ScratchDir dir;
+    const fs::path copy = dir.path / story.filename();
+    fs::copy_file(story, copy);
+    std::ofstream(dir.path / "input", std::ios::binary) << input;
+
+    const std::string folder = shell_quoted(dir.path.string());
+    std::string command = "cd " + folder + " && HOME=" + folder + " XDG_CONFIG_HOME=" + folder +
+                          " timeout -k 5 " + std::to_string(time_limit_seconds) + " " +
+                          shell_quoted(TELLMOOR_BINARY) + " --batch";
+    for (const std::string& option : options) command += " " + shell_quoted(option);
+    command += " " + shell_quoted(copy.string()) + " <input >output 2>errors";
+
+    BatchRun run;
+    const int status = std::system(command.c_str());
+    // timeout answers 124 when the limit struck and 128 + n when the program died of signal n
+    if (WIFEXITED(status) && WEXITSTATUS(status) < 124) run.exit_status = WEXITSTATUS(status);
+    run.out = read_file(dir.path / "output");
+    run.err = read_file(dir.path / "errors");
+    return run;
+}
+
+std::string squeeze_blanks(const std::string& text) {
+    std::string squeezed;
+    bool blank = false;
+    for (unsigned char c : text) {
+        if (std::isspace(c)) {
+            blank = true;
+            continue;
+        }
+        if (blank && !squeezed.empty()) squeezed += ' ';
+        blank = false;
+        squeezed += char(c);
+    }
+    return squeezed;
+}
+
+std::string last_lines(const std::string& text, int count) {
+    size_t start = text.size();
+    while (start > 0 && count >= 0)
+        if (text[--start] == '\n') --count;
+    return text.substr(start);
+}
+
+bool shows(const std::string& output, const std::string& text) {
+    return squeeze_blanks(output).find(squeeze_blanks(text)) != std::string::npos;
+}
+
+fs::path corpus_dir() { return fs::path(TELLMOOR_SHARED) / "corpus"; }
+
+void CorpusTest::SetUp() {
+    if (!fs::is_directory(corpus_dir()))
+        GTEST_SKIP() << "the shared corpus is not at " << corpus_dir() << ": its acceptance runs are skipped";
+}

@@ -1,0 +1,82 @@
+// walkthrough_tests.cpp: every game that the corpus's verified list marks as won, played to its
+// end from its command list through the batch front end. won_games.tsv beside this file holds,
+// for each, the seed that makes its random events go the list's way under our own generator
+// (found with find-seed), how often a seed does, and the text that shows the win: the final
+// score at the maximum, or the game's own winning words.
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "tests/acceptance/batch_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> tab_fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    return fields;
+}
+
+// The rows of a table below its header line; lines starting with '#' are comments.
+std::vector<std::vector<std::string>> tsv_rows(const fs::path& path) {
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream in(path);
+    bool header = true;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        if (!header) rows.push_back(tab_fields(line));
+        header = false;
+    }
+    return rows;
+}
+
+struct WonGame {
+    std::string rom;    // as the corpus names it
+    std::string story;  // relative to the corpus
+    std::string list;   // relative to the corpus
+    std::string seed;
+    std::string wins;  // of the seeds tried
+    std::string ending;
+};
+
+void PrintTo(const WonGame& game, std::ostream* out) { *out << game.rom << " seed " << game.seed; }
+
+const fs::path won_games_file = fs::path(TELLMOOR_ACCEPTANCE_DATA) / "won_games.tsv";
+
+std::vector<WonGame> won_games() {
+    std::vector<WonGame> games;
+    for (const auto& row : tsv_rows(won_games_file))
+        if (row.size() == 6) games.push_back({row[0], row[1], row[2], row[3], row[4], row[5]});
+    return games;
+}
+
+class Walkthrough : public CorpusTestWithParam<WonGame> {};
+
+TEST_P(Walkthrough, WinsTheGame) {
+    const WonGame& game = GetParam();
+    const BatchRun run =
+        play_batch(corpus_dir() / game.story, read_file(corpus_dir() / game.list), {"--seed", game.seed});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_TRUE(shows(run.out, game.ending)) << game.ending << " missing at the end of:\n" << last_lines(run.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, Walkthrough, testing::ValuesIn(won_games()),
+                         [](const testing::TestParamInfo<WonGame>& info) {
+                             return info.param.rom.substr(0, info.param.rom.find('.'));
+                         });
+
+using WonGameList = CorpusTest;
+
+TEST_F(WonGameList, HoldsEveryListTheCorpusMarksAsWon) {
+    std::set<std::string> ours;
+    for (const WonGame& game : won_games()) ours.insert(game.list);
+    for (const auto& row : tsv_rows(corpus_dir() / "walkthroughs/verified.tsv"))
+        if (row.size() > 2 && row[2] == "yes") {
+            EXPECT_TRUE(ours.contains(row[1])) << row[1] << " is not played";
+        }
+}
+
+}  // namespace
