@@ -74,7 +74,8 @@ void ProfileStore::WriteInt(const std::string& section, const std::string& key, 
 
 void ProfileStore::WriteString(const std::string& section, const std::string& key,
                                const std::string& value) {
-    std::string kept = value.substr(0, value.find_first_of("\r\n"));  // one line per entry
+    // One line of text per entry: a line break or a zero byte ends the value.
+    std::string kept = value.substr(0, value.find_first_of(std::string("\r\n\0", 3)));
     auto found = std::find_if(m_sections.begin(), m_sections.end(),
                               [&](const Section& s) { return s.name == section; });
     if (found == m_sections.end()) found = m_sections.insert(m_sections.end(), {section, {}});
