@@ -16,7 +16,13 @@ namespace {
 
 volatile std::sig_atomic_t signalled = 0;
 
-extern "C" void on_signal(int) { signalled = 1; }
+// The first signal ends the input, so that the story closes its files and shows its last
+// screen; a story that is not waiting for input is given two seconds before the alarm ends
+// the program. A second signal ends it at once.
+extern "C" void on_signal(int) {
+    signalled = 1;
+    alarm(2);
+}
 
 }  // namespace
 

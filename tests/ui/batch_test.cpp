@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -144,4 +145,21 @@ TEST_F(BatchRun, AFatalErrorGoesToStandardErrorWithStatusOne) {
     EXPECT_NE(err, "");
     EXPECT_EQ(Run((dir / "missing.z5").string(), ""), 1);
     EXPECT_NE(err.find("cannot open"), std::string::npos);
+}
+
+// A story that loops without reading input still ends when the program is told to stop:
+// the alarm that follows the signal ends it (timeout reports the signal that ended it).
+TEST_F(BatchRun, ASignalEndsAStoryThatNeverReads) {
+    std::string story(128, '\0');
+    story[0] = 5;
+    story[7] = 0x40;                // start at 0x40
+    story[15] = 0x40;               // dynamic memory: the header
+    story[27] = 128 / 4;            // file length
+    story.replace(0x40, 3, "\x8C\xFF\xFF");  // jump to itself
+    std::ofstream(dir / "loop.z5", std::ios::binary) << story;
+    std::string command = "timeout --preserve-status -k 20 1 " + std::string(TELLMOOR_EXECUTABLE) + " " +
+                          (dir / "loop.z5").string() + " < /dev/null > /dev/null 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGALRM) << "not the kill that follows after 20 seconds";
 }
