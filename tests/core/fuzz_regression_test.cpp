@@ -1,6 +1,9 @@
 // Regression tests for the faults that the fuzz targets found: each story below is the
 // smallest form of an input that once read or wrote outside the machine's memory.
+#include <fstream>
+
 #include "core/interpreter.h"
+#include "core/streams.h"
 #include "tests/core/machine_test.h"
 
 namespace {
@@ -35,6 +38,30 @@ TEST_F(FuzzRegression, PrintTableLargerThanMemoryPrintsAtMostMemory) {
     story.code(opv(30, {small(0x10), large(0xFFFF), large(0xFFFF)}) + quit);
     EXPECT_EQ(run(story), RunEnd::quit);
     EXPECT_LE(fake.output.size(), 2 * 0x10000u);
+}
+
+// A damaged recording ends the playback where it is damaged, and the story reads its next
+// line from the keyboard.
+TEST_F(FuzzRegression, InputGoesOnFromTheKeyboardAfterADamagedRecording) {
+    StoryBuilder story(5);
+    for (uint32_t buffer : {0x400u, 0x440u, 0x480u}) story.byte(buffer, 20);
+    Code read_three;
+    for (int buffer : {0x400, 0x440, 0x480}) read_three = read_three + opv(4, {large(buffer), small(0)}) + Code{g0};
+    story.code(read_three + quit);
+    std::string recording = dir.file("damaged.rec");
+    std::ofstream(recording) << "look\n[123456789]\nnever read\n";
+    start_story(story.save(dir));
+    fake.file_answers.push_back(recording);
+    fake.press('n');
+    replay_open();
+    fake.type_line("north");
+    fake.type_line("south");
+    EXPECT_EQ(continue_story(), RunEnd::quit);
+    EXPECT_FALSE(replay_active);
+    auto text_at = [](uint32_t buffer) { return std::string(reinterpret_cast<char*>(story_image + buffer + 2), story_image[buffer + 1]); };
+    EXPECT_EQ(text_at(0x400), "look");
+    EXPECT_EQ(text_at(0x440), "north") << "the damaged line is dropped, the same read goes on";
+    EXPECT_EQ(text_at(0x480), "south");
 }
 
 }  // namespace
