@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Builds Tellmoor in Release and times it on the benchmark stories and the longest corpus
+walkthroughs, through the batch front end.
+
+For each workload it prints the median wall time and the peak memory of several runs, and
+checks that every run printed the right checksum (or, for a walkthrough, its winning text).
+With --peers, fizmo-console and zvm run in the same loop, alternating with Tellmoor, and the
+ratio Tellmoor / peer is printed for each workload (the median of the ratios of each pair).
+With --callgrind, it also counts host instructions per Z-instruction under callgrind.
+"""
+
+import argparse
+import csv
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+SOURCE = Path(__file__).resolve().parent.parent
+SHARED_DEFAULT = SOURCE.parent / "shared"
+ZBENCH_CHECKSUMS = {"zbench.z5": "442416119", "zbench.z8": "442416119", "zbench.z3": "534015782"}
+# Z-instructions of zbench.z5 at ROUNDS=10 and of zquit, as the benchmark's README counts them.
+CALLGRIND_ROUNDS = 10
+CALLGRIND_CHECKSUM = "1267305383"
+CALLGRIND_Z_INSTRUCTIONS = 3_176_800
+LONGEST_WALKTHROUGHS = 3
+TIME = "/usr/bin/time"  # GNU time
+
+PEERS = {
+    "fizmo": lambda story, seed: ["/usr/games/fizmo-console", story],
+    "zvm": lambda story, seed: ["zvm", story],
+}
+
+
+class Workload:
+    def __init__(self, name, story, commands=None, seed=None, expect=None):
+        self.name = name
+        self.story = story
+        self.commands = commands  # a file fed to standard input, or None for no input
+        self.seed = seed
+        self.expect = expect  # text that Tellmoor's output must hold
+
+    def tellmoor_command(self, binary):
+        seed = ["--seed", self.seed] if self.seed else []
+        return [str(binary), "--batch", *seed, str(self.story)]
+
+
+def run_once(command, stdin_path, capture):
+    """Runs a command; returns (seconds, peak resident KiB, its output or None).
+
+    GNU time reports the peak resident size: a child of this script would count the script's
+    own memory, which it holds until it starts the program."""
+    with tempfile.NamedTemporaryFile() as peak, open(stdin_path or os.devnull, "rb") as stdin:
+        start = time.perf_counter()
+        done = subprocess.run([TIME, "-f", "%M", "-o", peak.name, *map(str, command)], stdin=stdin,
+                              stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        seconds = time.perf_counter() - start
+        kib = int(Path(peak.name).read_text().split()[-1])
+    return seconds, kib, done.stdout.decode("latin-1") if capture else None
+
+
+def squeezed(text):
+    return " ".join(text.split())
+
+
+def build(build_dir):
+    subprocess.run(["cmake", "-S", SOURCE, "-B", build_dir, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+                    "-DTELLMOOR_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["ninja", "-C", build_dir, "tellmoor"], check=True, stdout=subprocess.DEVNULL)
+    return Path(build_dir) / "app" / "tellmoor"
+
+
+def longest_walkthroughs(shared, count):
+    """The won games with the longest command lists, from the acceptance tests' table."""
+    corpus = shared / "corpus"
+    table = SOURCE / "tests" / "acceptance" / "won_games.tsv"
+    lines = [line for line in table.read_text().splitlines() if line and not line.startswith("#")]
+    rows = list(csv.DictReader(lines, delimiter="\t"))
+    rows.sort(key=lambda row: -len((corpus / row["list"]).read_text().splitlines()))
+    return [Workload(row["rom"], corpus / row["story"], corpus / row["list"], row["seed"], row["ending"])
+            for row in rows[:count]]
+
+
+def workloads(shared, names):
+    bench = shared / "bench"
+    every = [Workload(name, bench / name, expect="Checksum: " + checksum)
+             for name, checksum in ZBENCH_CHECKSUMS.items()]
+    every.append(Workload("zquit.z5", bench / "zquit.z5", expect="ZQUIT"))
+    if (shared / "corpus").exists():
+        every += longest_walkthroughs(shared, LONGEST_WALKTHROUGHS)
+    return [w for w in every if not names or w.name in names]
+
+
+def check_output(workload, text):
+    if workload.expect and squeezed(workload.expect) not in squeezed(text):
+        sys.exit(f"{workload.name}: the output lacks {workload.expect!r}:\n{text[-2000:]}")
+
+
+def measure(workload, binary, peers, runs):
+    """Alternates Tellmoor and each peer; returns {interpreter: [(seconds, KiB), ...]}."""
+    commands = {"tellmoor": workload.tellmoor_command(binary)}
+    for peer in peers:
+        commands[peer] = PEERS[peer](str(workload.story), workload.seed)
+    results = {name: [] for name in commands}
+    for round_number in range(runs + 1):  # round 0 warms the caches and is not counted
+        for name, command in commands.items():
+            seconds, kib, text = run_once(command, workload.commands, capture=name == "tellmoor")
+            if text is not None:
+                check_output(workload, text)
+            if round_number > 0:
+                results[name].append((seconds, kib))
+    return results
+
+
+def report(workload, results, peers):
+    ours = results["tellmoor"]
+    line = f"{workload.name:14} tellmoor {statistics.median(s for s, _ in ours):8.3f} s " \
+           f"{max(k for _, k in ours) / 1024:6.1f} MiB"
+    for peer in peers:
+        theirs = results[peer]
+        ratio = statistics.median(a / b for (a, _), (b, _) in zip(ours, theirs))
+        line += f" | {peer} {statistics.median(s for s, _ in theirs):8.3f} s " \
+                f"{max(k for _, k in theirs) / 1024:6.1f} MiB, ratio {ratio:5.2f}"
+    print(line, flush=True)
+
+
+def callgrind_instructions(command):
+    with tempfile.TemporaryDirectory() as folder:
+        out = Path(folder) / "callgrind.out"
+        done = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *command],
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True, check=True)
+        for line in done.stderr.splitlines():
+            if "Collected :" in line:
+                return int(line.split()[-1])
+    sys.exit("callgrind printed no count")
+
+
+def callgrind_figure(binary, shared, build_dir):
+    """Host instructions per Z-instruction on zbench.z5 at 10 rounds, start-up subtracted."""
+    story = Path(build_dir) / f"zbench-rounds{CALLGRIND_ROUNDS}.z5"
+    subprocess.run(["inform", "-v5", f"$#ROUNDS={CALLGRIND_ROUNDS}", shared / "bench" / "zbench.inf", story],
+                   check=True, stdout=subprocess.DEVNULL)
+    _, _, text = run_once([binary, "--batch", story], None, capture=True)
+    if "Checksum: " + CALLGRIND_CHECKSUM not in text:
+        sys.exit(f"zbench at {CALLGRIND_ROUNDS} rounds printed a wrong checksum:\n{text}")
+    total = callgrind_instructions([binary, "--batch", story])
+    start_up = callgrind_instructions([binary, "--batch", shared / "bench" / "zquit.z5"])
+    print(f"callgrind: {total:,} instructions, start-up {start_up:,}: "
+          f"{(total - start_up) / CALLGRIND_Z_INSTRUCTIONS:.1f} per Z-instruction")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--peers", action="store_true", help="also run fizmo-console and zvm, alternating")
+    parser.add_argument("--peer", action="append", choices=sorted(PEERS), help="run only this peer (repeatable)")
+    parser.add_argument("--runs", type=int, default=5, help="counted runs of each workload (default 5)")
+    parser.add_argument("--callgrind", action="store_true", help="count instructions per Z-instruction")
+    parser.add_argument("--build-dir", default=str(SOURCE / "build-bench"), help="the Release build folder")
+    parser.add_argument("--no-build", action="store_true", help="use the program already in the build folder")
+    parser.add_argument("--shared", type=Path, default=SHARED_DEFAULT, help="the shared bench and corpus folder")
+    parser.add_argument("workload", nargs="*", help="workload names (default: all)")
+    options = parser.parse_args()
+
+    binary = Path(options.build_dir) / "app" / "tellmoor" if options.no_build else build(options.build_dir)
+    peers = options.peer or (sorted(PEERS) if options.peers else [])
+    for peer in peers:
+        if not shutil.which(PEERS[peer]("", None)[0]):
+            sys.exit(f"{peer} is not installed")
+    for workload in workloads(options.shared, options.workload):
+        report(workload, measure(workload, binary, peers, options.runs), peers)
+    if options.callgrind:
+        callgrind_figure(binary, options.shared, options.build_dir)
+
+
+if __name__ == "__main__":
+    main()
