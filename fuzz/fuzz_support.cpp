@@ -74,17 +74,23 @@ void script_commands() {
                              "undo", "script", "unscript", "verify", "restart"})
         fake.type_line(line);
     fake.press(' ');
-    fake.type_line("wait", 1003);  // undo by hot key
-    fake.type_line("", 1002);      // random seed by hot key
+    fake.press(0);                 // a timeout
+    fake.type_line("wait", 1003);  // the hot keys: undo,
+    fake.type_line("", 1002);      // random seed,
     fake.type_line("42");
-    fake.type_line("", 1006);      // object-watching trace
-    fake.type_line("i");
-    fake.type_line("", 1000);      // recording by hot key
+    fake.type_line("", 1006);      // the object-watching trace,
+    for (int answer : {'y', 'n', 'y', 'y'}) fake.press(answer);
+    fake.type_line("", 1000);      // recording on,
     fake.type_line("south");
-    fake.type_line("", 1000);
-    fake.type_line("", 1001);      // play the recording back
+    fake.type_line("", 1000);      // and off,
+    fake.type_line("", 1001);      // play it back,
     fake.press('y');
-    fake.type_line("", 1004);      // new game
+    fake.type_line("", 1007);      // help,
+    fake.type_line("east", 0);     // a line ended by a timeout
+    fake.type_line("", 1004);      // new game,
+    fake.press('y');
+    fake.type_line("look");
+    fake.type_line("", 1005);      // and exit.
     fake.press('y');
 }
 
