@@ -50,11 +50,14 @@ void output_new_line(const Decoding& d) {
     if (!d.into_entry) buffer_new_line();
 }
 
-void expand_abbreviation(const Decoding& d, int bank, int index) {
+// The abbreviations of a string read from its own words_left, so that a string full of long
+// abbreviations cannot print without end.
+void expand_abbreviation(Decoding& d, int bank, int index) {
     if (d.into_entry || d.in_abbreviation) return;
     zword entry = zword(header.abbreviations + 64 * (bank - 1) + 2 * index);
-    Decoding nested{uint32_t(get_word(entry)) * 2, false, false, true, most_words, 0};
+    Decoding nested{uint32_t(get_word(entry)) * 2, false, false, true, d.words_left, 0};
     run_decoding(nested);
+    d.words_left = nested.words_left;
 }
 
 enum Pending { pending_none, pending_abbreviation, pending_escape, pending_escape_low };

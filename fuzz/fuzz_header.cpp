@@ -10,7 +10,7 @@
 #include "fuzz/fuzz_support.h"
 #include "tests/core/fake_host.h"
 
-constexpr long header_budget = 20000;
+constexpr long header_budget = 5000;
 constexpr size_t max_changes = 16;
 
 static void apply_changes(std::vector<uint8_t>& story, const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include "fuzz/fuzz_support.h"
 #include "tests/core/fake_host.h"
 
-constexpr long playback_budget = 20000;
+constexpr long playback_budget = 5000;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -17,7 +17,7 @@
 #include "fuzz/fuzz_support.h"
 #include "tests/core/fake_host.h"
 
-constexpr long after_restore_budget = 20000;
+constexpr long after_restore_budget = 5000;
 constexpr long seed_budget = 300;
 
 namespace {

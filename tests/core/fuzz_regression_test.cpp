@@ -40,6 +40,19 @@ TEST_F(FuzzRegression, PrintTableLargerThanMemoryPrintsAtMostMemory) {
     EXPECT_LE(fake.output.size(), 2 * 0x10000u);
 }
 
+// A string of four thousand abbreviations, each of which runs on without an end mark to the
+// end of memory, printed for hours; a string and its abbreviations now share one bound.
+TEST_F(FuzzRegression, AbbreviationsThatRunOnShareTheBoundOfTheirString) {
+    StoryBuilder story(3, 0x10000);
+    story.word(0x18, 0x200);
+    story.word(0x200, 0x4000 / 2);
+    for (uint32_t at = 0x4000; at < 0x10000; at += 2) story.word(at, 0x18C6);  // "aaa", no end
+    for (uint32_t at = 0x2000; at < 0x4000; at += 2) story.word(at, 0x0405);   // abbreviation 0
+    story.code(op1(13, large(0x2000 / 2)) + quit);
+    EXPECT_EQ(run(story), RunEnd::quit);
+    EXPECT_LT(fake.output.size(), 4 * 0x8000u);
+}
+
 // A damaged recording ends the playback where it is damaged, and the story reads its next
 // line from the keyboard.
 TEST_F(FuzzRegression, InputGoesOnFromTheKeyboardAfterADamagedRecording) {
