@@ -15,8 +15,6 @@ int random_counter = 0;
 
 zword a() { return machine.operands[0]; }
 zword b() { return machine.operands[1]; }
-int16_t signed_a() { return int16_t(machine.operands[0]); }
-int16_t signed_b() { return int16_t(machine.operands[1]); }
 
 int next_random_value() {
     if (random_interval != 0) {
@@ -43,68 +41,10 @@ void seed_random(int value) {
     }
 }
 
-zword read_variable_in_place(int variable) {
-    if (variable == 0) return machine.sp < stack_size ? machine.stack[machine.sp] : zword(0);
-    if (variable < 16) return local_variable(variable);
-    return get_word(global_address(variable));
-}
-
-void write_variable_in_place(int variable, zword value) {
-    if (variable == 0) {
-        // On an empty stack there is nothing to overwrite: the value is pushed.
-        if (machine.sp < stack_size)
-            machine.stack[machine.sp] = value;
-        else
-            push_value(value);
-    } else if (variable < 16) {
-        local_variable(variable) = value;
-    } else {
-        put_word_raw(global_address(variable), value);
-    }
-}
-
-void op_jz() { branch_on(a() == 0); }
-
-void op_je() {
-    int count = machine.operand_count;
-    const zword* op = machine.operands;
-    branch_on(count >= 2 && (op[0] == op[1] || (count >= 3 && op[0] == op[2]) || (count >= 4 && op[0] == op[3])));
-}
-
-void op_jl() { branch_on(signed_a() < signed_b()); }
-void op_jg() { branch_on(signed_a() > signed_b()); }
-void op_test() { branch_on((a() & b()) == b()); }
-
-void op_or() { store_result(a() | b()); }
-void op_and() { store_result(a() & b()); }
-void op_not() { store_result(zword(~a())); }
-void op_add() { store_result(zword(a() + b())); }
-void op_sub() { store_result(zword(a() - b())); }
-void op_mul() { store_result(zword(int32_t(signed_a()) * signed_b())); }
-
-// After an ignored division by zero the result is 0.
-void op_div() {
-    if (b() == 0) {
-        runtime_error("Division by zero");
-        store_result(0);
-        return;
-    }
-    store_result(zword(int32_t(signed_a()) / int32_t(signed_b())));
-}
-
-void op_mod() {
-    if (b() == 0) {
-        runtime_error("Division by zero");
-        store_result(0);
-        return;
-    }
-    store_result(zword(int32_t(signed_a()) % int32_t(signed_b())));
-}
-
 // Shift counts outside -15..15 shift every bit out.
 void op_art_shift() {
-    int places = signed_b();
-    int16_t value = signed_a();
+    int places = signed_operand(1);
+    int16_t value = signed_operand(0);
     if (places > 15 || places < -15)
         store_result(places < 0 && value < 0 ? zword(0xFFFF) : zword(0));
     else if (places > 0)
@@ -114,7 +54,7 @@ void op_art_shift() {
 }
 
 void op_log_shift() {
-    int places = signed_b();
+    int places = signed_operand(1);
     if (places > 15 || places < -15)
         store_result(0);
     else if (places > 0)
@@ -124,7 +64,7 @@ void op_log_shift() {
 }
 
 void op_random() {
-    int range = signed_a();
+    int range = signed_operand(0);
     if (range > 0) {
         store_result(zword(next_random_value() % range + 1));
     } else {
@@ -132,11 +72,6 @@ void op_random() {
         store_result(0);
     }
 }
-
-void op_loadb() { store_result(get_byte(zword(a() + b()))); }
-void op_loadw() { store_result(get_word(zword(a() + 2 * b()))); }
-void op_storeb() { store_byte(zword(a() + b()), zbyte(machine.operands[2])); }
-void op_storew() { store_word(zword(a() + 2 * b()), machine.operands[2]); }
 
 void op_copy_table() {
     zword first = a();
@@ -170,25 +105,6 @@ void op_scan_table() {
     branch_on(address != 0);
 }
 
-void op_inc() { write_variable_in_place(a(), zword(read_variable_in_place(a()) + 1)); }
-void op_dec() { write_variable_in_place(a(), zword(read_variable_in_place(a()) - 1)); }
-
-void op_inc_chk() {
-    zword value = zword(read_variable_in_place(a()) + 1);
-    write_variable_in_place(a(), value);
-    branch_on(int16_t(value) > signed_b());
-}
-
-void op_dec_chk() {
-    zword value = zword(read_variable_in_place(a()) - 1);
-    write_variable_in_place(a(), value);
-    branch_on(int16_t(value) < signed_b());
-}
-
-void op_load() { store_result(read_variable_in_place(a())); }
-void op_store() { write_variable_in_place(a(), b()); }
-void op_push() { push_value(a()); }
-
 void op_pull() {
     if (header.version != 6) {
         zword value = pop_value();
@@ -206,8 +122,6 @@ void op_pull() {
     }
     store_result(value);
 }
-
-void op_pop() { pop_value(); }
 
 void op_pop_stack() {
     if (machine.operand_count >= 2) {

@@ -38,18 +38,25 @@ static bool push_frame(zword routine, int argument_count, const zword* arguments
     if (machine.sp < uint32_t(4 + std::max(argument_count, locals)))
         return refuse_call("Stack overflow", call_type);
 
+    zword* stack = machine.stack;
+    uint32_t sp = machine.sp;
     uint32_t offset = machine.pc;
-    push_value(zword(offset >> 9));
-    push_value(zword(offset & 0x1FF));
-    push_value(zword(machine.fp - 1));
-    push_value(zword(argument_count | (call_type << 8)));
-    machine.fp = machine.sp;
+    stack[--sp] = zword(offset >> 9);
+    stack[--sp] = zword(offset & 0x1FF);
+    stack[--sp] = zword(machine.fp - 1);
+    stack[--sp] = zword(argument_count | (call_type << 8));
+    machine.fp = sp;
 
-    machine.pc = address + 1;
-    for (int i = 1; i <= locals; ++i) {
-        zword initial = header.version <= 4 ? code_word() : zword(0);
-        push_value(i <= argument_count ? arguments[i - 1] : initial);
+    // In versions 1-4 the initial values of the locals follow their count; later ones are 0.
+    // They lie inside the story or its padding, as the routine starts inside the story.
+    const zbyte* initial = story_image + address + 1;
+    bool initial_values = header.version <= 4;
+    for (int i = 0; i < locals; ++i) {
+        zword value = initial_values ? read_word_at(initial + 2 * i) : zword(0);
+        stack[--sp] = i < argument_count ? arguments[i] : value;
     }
+    machine.sp = sp;
+    machine.pc = address + 1 + (initial_values ? 2 * locals : 0);
     return true;
 }
 
@@ -93,35 +100,6 @@ int16_t direct_call(zword routine) {
     interpret();
     machine.exit_level--;
     return int16_t(pop_value());
-}
-
-void op_call_vs() {
-    if (machine.operand_count == 0 || machine.operands[0] == 0)
-        store_result(0);
-    else
-        call_routine(machine.operands[0], machine.operand_count - 1, machine.operands + 1, call_store);
-}
-
-void op_call_vn() {
-    if (machine.operand_count > 0 && machine.operands[0] != 0)
-        call_routine(machine.operands[0], machine.operand_count - 1, machine.operands + 1, call_discard);
-}
-
-void op_ret() { return_from_routine(machine.operands[0]); }
-
-void op_ret_popped() { return_from_routine(pop_value()); }
-
-void op_rtrue() { return_from_routine(1); }
-
-void op_rfalse() { return_from_routine(0); }
-
-void op_jump() {
-    int32_t target = int32_t(machine.pc) + int16_t(machine.operands[0]) - 2;
-    // An ignored error leaves pc after the jump.
-    if (target < 0 || target >= story_size)
-        runtime_error("Jump to illegal address");
-    else
-        machine.pc = uint32_t(target);
 }
 
 void op_catch() { store_result(zword(machine.fp)); }

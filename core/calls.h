@@ -1,6 +1,7 @@
 // calls.h: routine frames, calls and returns, store and branch conventions.
 #pragma once
 
+#include "core/interpreter.h"
 #include "core/machine.h"
 
 enum CallType { call_store = 0, call_discard = 1, call_direct = 2 };
@@ -37,13 +38,32 @@ inline void branch_on(bool condition) {
 
 int16_t direct_call(zword routine);
 
-void op_call_vs();
-void op_call_vn();
-void op_ret();
-void op_ret_popped();
-void op_rtrue();
-void op_rfalse();
-void op_jump();
+inline void op_call_vs() {
+    if (machine.operand_count == 0 || machine.operands[0] == 0)
+        store_result(0);
+    else
+        call_routine(machine.operands[0], machine.operand_count - 1, machine.operands + 1, call_store);
+}
+
+inline void op_call_vn() {
+    if (machine.operand_count > 0 && machine.operands[0] != 0)
+        call_routine(machine.operands[0], machine.operand_count - 1, machine.operands + 1, call_discard);
+}
+
+inline void op_ret() { return_from_routine(machine.operands[0]); }
+inline void op_ret_popped() { return_from_routine(pop_value()); }
+inline void op_rtrue() { return_from_routine(1); }
+inline void op_rfalse() { return_from_routine(0); }
+
+inline void op_jump() {
+    int32_t target = int32_t(machine.pc) + int16_t(machine.operands[0]) - 2;
+    // An ignored error leaves pc after the jump.
+    if (target < 0 || target >= story_size)
+        runtime_error("Jump to illegal address");
+    else
+        machine.pc = uint32_t(target);
+}
+
 void op_catch();
 void op_throw();
 void op_check_arg_count();

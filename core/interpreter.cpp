@@ -30,8 +30,8 @@ std::string record_name = "story.rec";
 std::string save_name = "story.sav";
 std::string aux_name = "story.aux";
 
-// 0OP: opcode bytes 0xB0..0xBF. Slot 9 is pop in versions 1-4.
-OpcodeHandler op0_handlers[16] = {
+// 0OP: opcode bytes 0xB0..0xBF. Slot 9 is pop in versions 1-4 (interpret calls op_pop there).
+constexpr OpcodeHandler op0_handlers[16] = {
     op_rtrue,        // 0  rtrue: return 1
     op_rfalse,       // 1  rfalse: return 0
     op_print,        // 2  print the inline string
@@ -50,8 +50,8 @@ OpcodeHandler op0_handlers[16] = {
     op_piracy,       // 15 piracy: always branches
 };
 
-// 1OP: opcode bytes 0x80..0xAF. Slot 15 is not in versions 1-4.
-OpcodeHandler op1_handlers[16] = {
+// 1OP: opcode bytes 0x80..0xAF. Slot 15 is not in versions 1-4 (interpret calls op_not there).
+constexpr OpcodeHandler op1_handlers[16] = {
     op_jz,           // 0  jz a
     op_get_sibling,  // 1  get_sibling obj -> (result) ?(branch)
     op_get_child,    // 2  get_child obj -> (result) ?(branch)
@@ -71,7 +71,7 @@ OpcodeHandler op1_handlers[16] = {
 };
 
 // 2OP: long form 0x00..0x7F (slot = opcode & 0x1F) and variable form 0xC0..0xDF.
-OpcodeHandler op2_handlers[32] = {
+constexpr OpcodeHandler op2_handlers[32] = {
     illegal_opcode,     // 0
     op_je,              // 1  je a b c d ?(branch)
     op_jl,              // 2  jl a b ?(branch)
@@ -107,7 +107,7 @@ OpcodeHandler op2_handlers[32] = {
 };
 
 // VAR: opcode bytes 0xE0..0xFF.
-OpcodeHandler var_handlers[32] = {
+constexpr OpcodeHandler var_handlers[32] = {
     op_call_vs,         // 0  call_vs routine args -> (result)
     op_storew,          // 1  storew array index value
     op_storeb,          // 2  storeb array index value
@@ -143,7 +143,7 @@ OpcodeHandler var_handlers[32] = {
 };
 
 // EXT: after 0xBE, slot = extended opcode number.
-OpcodeHandler ext_handlers[29] = {
+constexpr OpcodeHandler ext_handlers[29] = {
     op_save,            // 0  save table bytes name -> (result)
     op_restore,         // 1  restore table bytes name -> (result)
     op_log_shift,       // 2  log_shift number places -> (result)
@@ -175,15 +175,11 @@ OpcodeHandler ext_handlers[29] = {
     op_picture_table,   // 28 picture_table table
 };
 
-void select_version_slots(int version) {
-    if (version >= 5) {
-        op0_handlers[9] = op_catch;
-        op1_handlers[15] = op_call_vn;
-    } else {
-        op0_handlers[9] = op_pop;
-        op1_handlers[15] = op_not;
-    }
-}
+namespace {
+bool pop_and_not_slots = false;  // versions 1-4
+}  // namespace
+
+void select_version_slots(int version) { pop_and_not_slots = version <= 4; }
 
 void derive_file_names(const std::string& story_path) {
     // Replace the extension of the file name itself; a leading dot is not an extension.
@@ -257,21 +253,22 @@ inline zword variable_value(int variable) {
 // Decodes the operands whose types (0 large constant, 1 small constant, 2 variable,
 // 3 omitted) the byte gives from the left, reading code at `code`; returns the code after them.
 inline const zbyte* decode_typed_operands(zbyte types, const zbyte* code) {
+    int count = machine.operand_count;
     for (int shift = 6; shift >= 0; shift -= 2) {
         int type = (types >> shift) & 3;
+        if (type == 3) break;
         zword value;
         if (type == 1) {
             value = *code++;
         } else if (type == 2) {
             value = variable_value(*code++);
-        } else if (type == 0) {
+        } else {
             value = read_word_at(code);
             code += 2;
-        } else {
-            break;
         }
-        machine.operands[machine.operand_count++] = value;
+        machine.operands[count++] = value;
     }
+    machine.operand_count = count;
     return code;
 }
 
@@ -301,6 +298,7 @@ inline void decode_variable_form(uint32_t pc, const zbyte* code, bool two_type_b
     machine.pc = pc + uint32_t(end - code);
 }
 
+
 }  // namespace
 
 void load_operand(int type) {
@@ -317,7 +315,7 @@ void load_all_operands(zbyte types) {
 long instruction_budget = 0;
 #endif
 
-void interpret() {
+[[gnu::flatten]] void interpret() {
     // No opcode moves or resizes the image.
     const zbyte* const image = story_image;
     const uint32_t size = uint32_t(story_size);
@@ -334,52 +332,79 @@ void interpret() {
         if (pc >= size) host_fatal_error("Jump to illegal address");
         const zbyte* code = image + pc;
         zbyte opcode = code[0];
-        switch (opcode >> 4) {
-        case 0x0: case 0x1:
-            decode_long_form<false, false>(pc, code);
-            op2_handlers[opcode & 0x1F]();
-            break;
-        case 0x2: case 0x3:
-            decode_long_form<false, true>(pc, code);
-            op2_handlers[opcode & 0x1F]();
-            break;
-        case 0x4: case 0x5:
-            decode_long_form<true, false>(pc, code);
-            op2_handlers[opcode & 0x1F]();
-            break;
-        case 0x6: case 0x7:
-            decode_long_form<true, true>(pc, code);
-            op2_handlers[opcode & 0x1F]();
-            break;
-        case 0x8:
-            machine.operands[0] = read_word_at(code + 1);
-            set_operands(pc, 3, 1);
-            op1_handlers[opcode & 0x0F]();
-            break;
-        case 0x9:
-            machine.operands[0] = code[1];
-            set_operands(pc, 2, 1);
-            op1_handlers[opcode & 0x0F]();
-            break;
-        case 0xA:
-            machine.operands[0] = variable_value(code[1]);
-            set_operands(pc, 2, 1);
-            op1_handlers[opcode & 0x0F]();
-            break;
-        case 0xB:
-            set_operands(pc, 1, 0);
-            op0_handlers[opcode & 0x0F]();
-            break;
-        case 0xC: case 0xD:
-            decode_variable_form(pc, code, false);
-            op2_handlers[opcode & 0x1F]();
-            break;
-        case 0xE: case 0xF:
-            decode_variable_form(pc, code, opcode == 0xEC || opcode == 0xFA);
-            var_handlers[opcode & 0x1F]();
-            break;
-        default:
-            __builtin_unreachable();
+        // One case for each opcode byte, so that each form is decoded in line and each
+        // handler is called, or inlined, through a constant index into its table.
+        switch (opcode) {
+#define TWO_OPERAND(n)                                                  \
+    case 0x00 + n:                                                      \
+        decode_long_form<false, false>(pc, code);                       \
+        op2_handlers[n]();                                              \
+        break;                                                          \
+    case 0x20 + n:                                                      \
+        decode_long_form<false, true>(pc, code);                        \
+        op2_handlers[n]();                                              \
+        break;                                                          \
+    case 0x40 + n:                                                      \
+        decode_long_form<true, false>(pc, code);                        \
+        op2_handlers[n]();                                              \
+        break;                                                          \
+    case 0x60 + n:                                                      \
+        decode_long_form<true, true>(pc, code);                         \
+        op2_handlers[n]();                                              \
+        break;                                                          \
+    case 0xC0 + n:                                                      \
+        decode_variable_form(pc, code, false);                          \
+        op2_handlers[n]();                                              \
+        break;
+#define ONE_OPERAND_HANDLER(n)                                          \
+    if (n == 15 && pop_and_not_slots)                                   \
+        op_not();                                                       \
+    else                                                                \
+        op1_handlers[n]();                                              \
+    break;
+#define ONE_OPERAND(n)                                                  \
+    case 0x80 + n:                                                      \
+        machine.operands[0] = read_word_at(code + 1);                   \
+        set_operands(pc, 3, 1);                                         \
+        ONE_OPERAND_HANDLER(n)                                          \
+    case 0x90 + n:                                                      \
+        machine.operands[0] = code[1];                                  \
+        set_operands(pc, 2, 1);                                         \
+        ONE_OPERAND_HANDLER(n)                                          \
+    case 0xA0 + n:                                                      \
+        machine.operands[0] = variable_value(code[1]);                  \
+        set_operands(pc, 2, 1);                                         \
+        ONE_OPERAND_HANDLER(n)
+#define NO_OPERAND(n)                                                   \
+    case 0xB0 + n:                                                      \
+        set_operands(pc, 1, 0);                                         \
+        if (n == 9 && pop_and_not_slots)                                \
+            op_pop();                                                   \
+        else                                                            \
+            op0_handlers[n]();                                          \
+        break;
+// call_vs2 and call_vn2 (slots 12 and 26) have a second byte of operand types.
+#define VARIABLE(n)                                                     \
+    case 0xE0 + n:                                                      \
+        decode_variable_form(pc, code, n == 12 || n == 26);             \
+        var_handlers[n]();                                              \
+        break;
+#define SIXTEEN(form, n)                                                \
+    form(n) form(n + 1) form(n + 2) form(n + 3) form(n + 4) form(n + 5) \
+    form(n + 6) form(n + 7) form(n + 8) form(n + 9) form(n + 10)        \
+    form(n + 11) form(n + 12) form(n + 13) form(n + 14) form(n + 15)
+            SIXTEEN(TWO_OPERAND, 0)
+            SIXTEEN(TWO_OPERAND, 16)
+            SIXTEEN(ONE_OPERAND, 0)
+            SIXTEEN(NO_OPERAND, 0)
+            SIXTEEN(VARIABLE, 0)
+            SIXTEEN(VARIABLE, 16)
+#undef SIXTEEN
+#undef VARIABLE
+#undef NO_OPERAND
+#undef ONE_OPERAND
+#undef ONE_OPERAND_HANDLER
+#undef TWO_OPERAND
         }
     }
 }

@@ -7,11 +7,11 @@
 
 using OpcodeHandler = void (*)();
 
-extern OpcodeHandler op0_handlers[16];
-extern OpcodeHandler op1_handlers[16];
-extern OpcodeHandler op2_handlers[32];
-extern OpcodeHandler var_handlers[32];
-extern OpcodeHandler ext_handlers[29];
+extern const OpcodeHandler op0_handlers[16];
+extern const OpcodeHandler op1_handlers[16];
+extern const OpcodeHandler op2_handlers[32];
+extern const OpcodeHandler var_handlers[32];
+extern const OpcodeHandler ext_handlers[29];
 
 // Default file names, derived from the story's path at start-up.
 extern std::string transcript_name;
