@@ -53,6 +53,23 @@ TEST_F(FuzzRegression, AbbreviationsThatRunOnShareTheBoundOfTheirString) {
     EXPECT_LT(fake.output.size(), 4 * 0x8000u);
 }
 
+// Window numbers outside the eight (and -5, which means nothing) on every opcode that takes
+// one, and a scroll by a negative amount: each is ignored or reported and the story goes on.
+TEST_F(FuzzRegression, WindowOpcodesTakeAnyWindowNumber) {
+    for (int window : {8, 0xFFFB, 0x7FFF}) {
+        StoryBuilder story(6);
+        Operand w = large(window);
+        story.code(opext(8, {small(2), small(2), w}) + opext(16, {w, small(3), small(5)}) +
+                   opext(17, {w, small(2), small(6)}) + opext(18, {w, small(1), small(1)}) +
+                   opext(19, {w, small(3)}) + Code{g0} + opext(20, {w, large(0xFFFE)}) +
+                   opext(25, {w, small(3), small(9)}) + opv(11, {w}) + opv(13, {w}) +
+                   opv(15, {small(1), small(1), w}) + opext(20, {small(0), large(0xFFFE)}) + quit);
+        EXPECT_EQ(run(story), RunEnd::quit) << window;
+        EXPECT_EQ(global(g0), 0) << window;
+        free_story();
+    }
+}
+
 // A damaged recording ends the playback where it is damaged, and the story reads its next
 // line from the keyboard.
 TEST_F(FuzzRegression, InputGoesOnFromTheKeyboardAfterADamagedRecording) {
