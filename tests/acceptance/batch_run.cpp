@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -49,8 +50,13 @@ BatchRun play_batch(const fs::path& story, const std::string& input,
 
     BatchRun run;
     const int status = std::system(command.c_str());
-    // timeout answers 124 when the limit struck and 128 + n when the program died of signal n
-    if (WIFEXITED(status) && WEXITSTATUS(status) < 124) run.exit_status = WEXITSTATUS(status);
+    // timeout answers 124 when the limit struck, 137 when its kill followed, 128 + n when the
+    // program died of signal n, and otherwise the program's own status
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + SIGKILL;
+    run.timed_out = code == 124 || code == 128 + SIGKILL;
+    run.ignored_stop = code == 128 + SIGKILL;
+    run.crashed = code > 128 && !run.timed_out;
+    if (code < 124) run.exit_status = code;
     run.out = read_file(dir.path / "output");
     run.err = read_file(dir.path / "errors");
     return run;

@@ -17,7 +17,10 @@ struct ScratchDir {
 };
 
 struct BatchRun {
-    int exit_status = -1;  // -1: killed by a signal or by the time limit
+    int exit_status = -1;       // -1: it did not end by itself
+    bool timed_out = false;     // stopped at the time limit
+    bool ignored_stop = false;  // still running after the time limit's stop signal: killed
+    bool crashed = false;       // ended by a signal of its own (a crash)
     std::string out;
     std::string err;
 };

@@ -1,5 +1,7 @@
 // demo_story_tests.cpp: our own demo story, Lantern, played through the batch front end in
 // both of its compiled versions.
+#include <sstream>
+
 #include "tests/acceptance/batch_run.h"
 
 namespace {
@@ -16,6 +18,15 @@ TEST_P(DemoStory, WalkthroughWinsWithTheFullScore) {
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_TRUE(shows(run.out, "*** You have won ***")) << last_lines(run.out);
     EXPECT_TRUE(shows(run.out, "You have scored 50 out of a possible 50, in 19 turns.")) << last_lines(run.out);
+}
+
+TEST_P(DemoStory, OutputLinesAreTrimmedPlainText) {
+    const BatchRun run = play(read_file(stories / "lantern.walkthrough"));
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(!line.empty() && line.back() == ' ') << "trailing blank: " << line;
+        for (unsigned char c : line) EXPECT_TRUE(c >= 32 && c < 127) << "code " << int(c) << " in: " << line;
+    }
 }
 
 TEST_P(DemoStory, ParserAnswersWhatItCannotDo) {

@@ -110,9 +110,40 @@ INSTANTIATE_TEST_SUITE_P(Corpus, RefusedFile,
 
 using SuiteRun = CorpusTest;
 
-TEST_F(SuiteRun, CrashmeEndsWithoutCrashingOrHanging) {
-    const BatchRun run = play_batch(corpus_dir() / "tests/crashme/crashme.z5", "\n\n\n\n", {}, 120);
-    EXPECT_TRUE(run.exit_status == 0 || run.exit_status == 1) << "exit " << run.exit_status << "\n" << run.err;
+const fs::path crashme = corpus_dir() / "tests/crashme/crashme.z5";
+
+// crashme runs random self-modifying code, drawn anew for each seed: most seeds end by quit
+// or a reported error, some loop for ever, which only the time limit ends. None may crash.
+TEST_F(SuiteRun, CrashmeNeverCrashes) {
+    const std::string empty_lines(2000, '\n');  // it reads keys now and then
+    for (int seed = 1; seed <= 20; ++seed) {
+        const BatchRun run = play_batch(crashme, empty_lines, {"--seed", std::to_string(seed)}, 2);
+        EXPECT_FALSE(run.crashed) << "seed " << seed << "\n" << last_lines(run.out) << run.err;
+        if (!run.timed_out) {
+            EXPECT_TRUE(run.exit_status == 0 || run.exit_status == 1) << "seed " << seed;
+        }
+    }
+}
+
+// Under seed 2 crashme jumps to itself for ever after reading some input; the stop signal
+// must still end the program (through the alarm that follows it), without a kill.
+TEST_F(SuiteRun, StopSignalEndsCrashmeLoopingAfterInput) {
+    const BatchRun run = play_batch(crashme, std::string(2000, '\n'), {"--seed", "2"}, 2);
+    EXPECT_TRUE(run.timed_out);
+    EXPECT_FALSE(run.ignored_stop) << "the program had to be killed";
+}
+
+// StrictZ calls object opcodes on object 0; with runtime errors ignored (the default) each call
+// must give the answer the test calls correct, and the run must reach its end.
+TEST_F(SuiteRun, StrictzJudgesEveryCallCorrect) {
+    const BatchRun run = play_batch(corpus_dir() / "tests/strictz/strictz.z5", "n\n\n");
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_TRUE(shows(run.out, "Test completed!")) << last_lines(run.out);
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("=>") != std::string::npos) {
+            EXPECT_NE(line.find("(correct)"), std::string::npos) << line;
+        }
 }
 
 // The regtest holds "> command" lines, each followed by text that must appear in the reply.
