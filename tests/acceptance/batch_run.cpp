@@ -59,6 +59,9 @@ BatchRun play_batch(const fs::path& story, const std::string& input,
     if (code < 124) run.exit_status = code;
     run.out = read_file(dir.path / "output");
     run.err = read_file(dir.path / "errors");
+    // a sanitizer build reports its findings on stderr and exits with status 1
+    if (run.err.find("Sanitizer") != std::string::npos || run.err.find("runtime error:") != std::string::npos)
+        run.crashed = true;
     return run;
 }
 

@@ -20,7 +20,7 @@ struct BatchRun {
     int exit_status = -1;       // -1: it did not end by itself
     bool timed_out = false;     // stopped at the time limit
     bool ignored_stop = false;  // still running after the time limit's stop signal: killed
-    bool crashed = false;       // ended by a signal of its own (a crash)
+    bool crashed = false;       // ended by a signal of its own, or a sanitizer's report
     std::string out;
     std::string err;
 };
