@@ -48,6 +48,17 @@ TEST_P(DemoStory, CellarIsDarkWithoutTheLantern) {
     EXPECT_TRUE(shows(run.out, "You have scored 10 out of a possible 50")) << last_lines(run.out);
 }
 
+// Version 3 draws its status line from the first three globals, version 5 draws its own in
+// the upper window; either way --status shows the room, the score and the moves.
+TEST_P(DemoStory, StatusLineShowsRoomScoreAndMoves) {
+    const BatchRun run = play_batch(stories / GetParam(), "east\n", {"--status"});
+    bool seen = false;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        seen = seen || (line.starts_with(" Shed ") && shows(line, "Score: 0") && shows(line, "Moves: 1"));
+    EXPECT_TRUE(seen) << last_lines(run.out);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lantern, DemoStory, testing::Values("lantern.z3", "lantern.z5"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param).substr(std::string("lantern.").size());
