@@ -10,7 +10,7 @@ void call_routine(zword routine, int argument_count, const zword* arguments, int
 void return_from_routine(zword value);
 
 // The store byte after an instruction names the variable that receives its result.
-inline void store_result(zword value) {
+ALWAYS_INLINE void store_result(zword value) {
     int variable = code_byte();
     if (variable == 0)
         push_value(value);
@@ -22,7 +22,7 @@ inline void store_result(zword value) {
 
 // The branch bytes after an instruction: bit 7 says on which condition to branch, bit 6 a
 // one-byte offset of 0..63, else a signed 14-bit offset; offsets 0 and 1 return false and true.
-inline void branch_on(bool condition) {
+ALWAYS_INLINE void branch_on(bool condition) {
     zbyte first = code_byte();
     int offset = first & 0x3F;
     if (!(first & 0x40)) {

@@ -244,7 +244,7 @@ void runtime_error(const char* message) {
 
 namespace {
 
-inline zword variable_value(int variable) {
+ALWAYS_INLINE zword variable_value(int variable) {
     if (variable == 0) return pop_value();
     if (variable < 16) return local_variable(variable);
     return get_word(global_address(variable));
@@ -252,7 +252,7 @@ inline zword variable_value(int variable) {
 
 // Decodes the operands whose types (0 large constant, 1 small constant, 2 variable,
 // 3 omitted) the byte gives from the left, reading code at `code`; returns the code after them.
-inline const zbyte* decode_typed_operands(zbyte types, const zbyte* code) {
+ALWAYS_INLINE const zbyte* decode_typed_operands(zbyte types, const zbyte* code) {
     int count = machine.operand_count;
     for (int shift = 6; shift >= 0; shift -= 2) {
         int type = (types >> shift) & 3;
@@ -274,7 +274,7 @@ inline const zbyte* decode_typed_operands(zbyte types, const zbyte* code) {
 
 // Operand values are read from the code after the opcode byte at `pc`; pc is advanced past
 // them before the handler runs, so the handler reads its store and branch bytes next.
-inline void set_operands(uint32_t pc, int length, int count) {
+ALWAYS_INLINE void set_operands(uint32_t pc, int length, int count) {
     machine.pc = pc + length;
     machine.operand_count = count;
 }
@@ -282,13 +282,13 @@ inline void set_operands(uint32_t pc, int length, int count) {
 // The two operands of a long-form instruction; bits 6 and 5 of the opcode make each a
 // variable instead of a small constant.
 template <bool first_variable, bool second_variable>
-inline void decode_long_form(uint32_t pc, const zbyte* code) {
+ALWAYS_INLINE void decode_long_form(uint32_t pc, const zbyte* code) {
     machine.operands[0] = first_variable ? variable_value(code[1]) : code[1];
     machine.operands[1] = second_variable ? variable_value(code[2]) : code[2];
     set_operands(pc, 3, 2);
 }
 
-inline void decode_variable_form(uint32_t pc, const zbyte* code, bool two_type_bytes) {
+ALWAYS_INLINE void decode_variable_form(uint32_t pc, const zbyte* code, bool two_type_bytes) {
     machine.operand_count = 0;
     const zbyte* end;
     if (two_type_bytes)
@@ -315,7 +315,7 @@ void load_all_operands(zbyte types) {
 long instruction_budget = 0;
 #endif
 
-[[gnu::flatten]] void interpret() {
+void interpret() {
     // No opcode moves or resizes the image.
     const zbyte* const image = story_image;
     const uint32_t size = uint32_t(story_size);

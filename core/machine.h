@@ -76,28 +76,31 @@ extern StoryHeader header;
 extern StoryQuirk story_quirk;
 extern MachineState machine;
 
+// The helpers of the dispatch loop are inlined even into its large body.
+#define ALWAYS_INLINE [[gnu::always_inline]] inline
+
 // A big-endian word in one load.
-inline zword read_word_at(const zbyte* at) {
+ALWAYS_INLINE zword read_word_at(const zbyte* at) {
     zword raw;
     std::memcpy(&raw, at, sizeof raw);
     if constexpr (std::endian::native == std::endian::little) raw = __builtin_bswap16(raw);
     return raw;
 }
 
-inline void write_word_at(zbyte* at, zword value) {
+ALWAYS_INLINE void write_word_at(zbyte* at, zword value) {
     if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap16(value);
     std::memcpy(at, &value, sizeof value);
 }
 
 // Byte and word access at 16-bit addresses: always inside the padded image.
-inline zbyte get_byte(zword address) { return story_image[address]; }
-inline zword get_word(zword address) { return read_word_at(story_image + address); }
-inline void put_word_raw(zword address, zword value) { write_word_at(story_image + address, value); }
+ALWAYS_INLINE zbyte get_byte(zword address) { return story_image[address]; }
+ALWAYS_INLINE zword get_word(zword address) { return read_word_at(story_image + address); }
+ALWAYS_INLINE void put_word_raw(zword address, zword value) { write_word_at(story_image + address, value); }
 
 // Code bytes at pc. The dispatch loop guarantees that an instruction starts below story_size,
 // so its operand bytes lie inside the padding at worst.
-inline zbyte code_byte() { return story_image[machine.pc++]; }
-inline zword code_word() {
+ALWAYS_INLINE zbyte code_byte() { return story_image[machine.pc++]; }
+ALWAYS_INLINE zword code_word() {
     zword w = read_word_at(story_image + machine.pc);
     machine.pc += 2;
     return w;
@@ -105,12 +108,12 @@ inline zword code_word() {
 
 // The evaluation stack. A pop from an empty stack gives 0 and a push past its bottom is
 // dropped, so sp never leaves 0..1024.
-inline void push_value(zword value) {
+ALWAYS_INLINE void push_value(zword value) {
     if (machine.sp > 0) machine.stack[--machine.sp] = value;
 }
-inline zword pop_value() {
+ALWAYS_INLINE zword pop_value() {
     return machine.sp < stack_size ? machine.stack[machine.sp++] : zword(0);
 }
 // Local n (1..15) of the current frame; the mask keeps a damaged frame inside the stack.
-inline zword& local_variable(int n) { return machine.stack[(machine.fp - n) & (stack_size - 1)]; }
-inline zword global_address(int v) { return zword(header.global_table + 2 * (v - 16)); }
+ALWAYS_INLINE zword& local_variable(int n) { return machine.stack[(machine.fp - n) & (stack_size - 1)]; }
+ALWAYS_INLINE zword global_address(int v) { return zword(header.global_table + 2 * (v - 16)); }
