@@ -11,6 +11,7 @@
 #include "core/undo.h"
 #include "host/host_view.h"
 #include "host/known_stories.h"
+#include "host/text_width.h"
 #include "platform/platform.h"
 
 HostSettings host_settings;
@@ -24,13 +25,6 @@ int saved_use_colours = 1;
 int saved_font_height = 0;
 int saved_font_width = 0;
 
-// The two-letter substitute of a ZSCII code 155..223, or null when none applies.
-const char* substitute_of(int c) {
-    if (user_options.ascii_substitutes && c >= 155 && c <= 223)
-        return &substitute_pairs[2 * (c - 155)];
-    return nullptr;
-}
-
 }  // namespace
 
 void host_attach(HostView* new_view, HostFrame* new_frame) {
@@ -40,7 +34,7 @@ void host_attach(HostView* new_view, HostFrame* new_frame) {
 
 void host_display_char(int c) {
     c &= 0xFF;
-    if (const char* pair = substitute_of(c)) {
+    if (const char* pair = substitute_pair(c)) {
         view->PutChar(zbyte(pair[0]), false);
         if (pair[1] != ' ') view->PutChar(zbyte(pair[1]), false);
     } else {
@@ -49,27 +43,6 @@ void host_display_char(int c) {
 }
 
 void host_display_string(const char* s) { view->PutString(s); }
-
-int host_char_width(int c) {
-    c &= 0xFF;
-    if (c == 9) return 2;
-    if (c == 11) return 3;
-    if (const char* pair = substitute_of(c)) return pair[1] == ' ' ? 1 : 2;
-    return 1;
-}
-
-int host_string_width(const char* s) {
-    int width = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
-        if (*p == 1 || *p == 2) {
-            if (!p[1]) break;
-            ++p;
-            continue;
-        }
-        width += host_char_width(*p);
-    }
-    return width;
-}
 
 void host_erase_area(int top, int left, int bottom, int right) {
     view->EraseArea(top - 1, left - 1, bottom - 1, right - 1);

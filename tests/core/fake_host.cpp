@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "core/undo.h"
 #include "host/host.h"
+#include "host/text_width.h"
 
 FakeHost fake;
 
@@ -43,15 +44,9 @@ static void put_cell(char c) {
     fake.output += c;
 }
 
-static const char* substitute_of(int c) {
-    if (user_options.ascii_substitutes && c >= 155 && c <= 223)
-        return &substitute_pairs[2 * (c - 155)];
-    return nullptr;
-}
-
 void host_display_char(int c) {
     c &= 0xFF;
-    if (const char* pair = substitute_of(c)) {
+    if (const char* pair = substitute_pair(c)) {
         put_cell(pair[0]);
         if (pair[1] != ' ') put_cell(pair[1]);
     } else if (c == 9) {
@@ -76,27 +71,6 @@ void host_display_string(const char* s) {
         }
         host_display_char(*p);
     }
-}
-
-int host_char_width(int c) {
-    c &= 0xFF;
-    if (c == 9) return 2;
-    if (c == 11) return 3;
-    if (const char* pair = substitute_of(c)) return pair[1] == ' ' ? 1 : 2;
-    return 1;
-}
-
-int host_string_width(const char* s) {
-    int width = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
-        if (*p == 1 || *p == 2) {
-            if (!p[1]) break;
-            ++p;
-            continue;
-        }
-        width += host_char_width(*p);
-    }
-    return width;
 }
 
 void host_erase_area(int top, int left, int bottom, int right) {
