@@ -129,7 +129,7 @@ void write_back_header() {
     story_image[51] = header.standard_minor;
 }
 
-void store_byte(zword address, zbyte value) {
+void store_guarded_byte(zword address, zbyte value) {
     // When the error is ignored the store goes ahead: a 16-bit address is inside the image.
     if (address >= header.dynamic_size) runtime_error("Store out of dynamic memory");
     if (address == 17) {
@@ -141,9 +141,4 @@ void store_byte(zword address, zbyte value) {
         emit_style();
     }
     story_image[address] = value;
-}
-
-void store_word(zword address, zword value) {
-    store_byte(address, zbyte(value >> 8));
-    store_byte(zword(address + 1), zbyte(value));
 }
