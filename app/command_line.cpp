@@ -14,6 +14,7 @@ const char* const usage_text =
     "  --height N    screen height in lines (default 25)\n"
     "  --seed N      start the random numbers from N at every restart, so runs repeat\n"
     "  --status      also print the status line and upper window at every input\n"
+    "  --strict      end the story at its first runtime error, with the error's message\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n";
 
@@ -43,6 +44,8 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
             options.batch = true;
         } else if (arg == "--status") {
             options.status = true;
+        } else if (arg == "--strict") {
+            options.strict = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--version") {

@@ -11,6 +11,7 @@ struct CommandLine {
     int height = 25;
     std::optional<unsigned> seed;
     bool status = false;
+    bool strict = false;
     bool help = false;
     bool version = false;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/command_line.h"
+#include "host/user_options.h"
 #include "host/host_view.h"
 #include "platform/batch/batch_backend.h"
 #include "ui/BatchSession.h"
@@ -14,6 +15,7 @@ static int play_in_batch(const CommandLine& options) {
     platform::BatchBackend::EndInputOnSignals();
     host_settings.more_prompts = false;
     host_settings.fixed_seed = options.seed;
+    user_options.ignore_errors = options.strict ? 0 : 1;
     CVorlixCEApp app;
     BatchSession session(app.View(), backend, options.status);
     app.View().SetGridListener(&session);

@@ -31,11 +31,25 @@ int BatchSession::LowerTop() const {
     return std::clamp(top, 0, std::max(m_view.GetRows() - 1, 0));
 }
 
+// A cell holds the character of its code; the output is UTF-8.
+static void append_utf8(std::string& text, char16_t c) {
+    if (c < 0x80) {
+        text += char(c);
+    } else if (c < 0x800) {
+        text += char(0xC0 | (c >> 6));
+        text += char(0x80 | (c & 0x3F));
+    } else {
+        text += char(0xE0 | (c >> 12));
+        text += char(0x80 | ((c >> 6) & 0x3F));
+        text += char(0x80 | (c & 0x3F));
+    }
+}
+
 std::string BatchSession::RowText(int row, int from_column, int to_column) const {
     std::string text;
     for (int c = from_column; c < to_column; ++c) {
         char16_t cell = m_view.CellChar(row, c);
-        text += cell ? char(cell) : ' ';  // cells never written since the grid was made
+        append_utf8(text, cell ? cell : u' ');  // cells never written since the grid was made
     }
     return text;
 }

@@ -137,17 +137,20 @@ TEST_F(SuiteRun, StopSignalEndsCrashmeLoopingAfterInput) {
     EXPECT_FALSE(run.ignored_stop) << "the program had to be killed";
 }
 
-// StrictZ calls object opcodes on object 0; with runtime errors ignored (the default) each call
-// must give the answer the test calls correct, and the run must reach its end.
+// StrictZ calls object opcodes on object 0; whether runtime errors are ignored (the default)
+// or end the story, each call must give the answer the test calls correct, and the run must
+// reach its end: object 0 is no object, which is no error.
 TEST_F(SuiteRun, StrictzJudgesEveryCallCorrect) {
-    const BatchRun run = play_batch(corpus_dir() / "tests/strictz/strictz.z5", "n\n\n");
-    EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_TRUE(shows(run.out, "Test completed!")) << last_lines(run.out);
-    std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("=>") != std::string::npos) {
-            EXPECT_NE(line.find("(correct)"), std::string::npos) << line;
-        }
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--strict"}}) {
+        const BatchRun run = play_batch(corpus_dir() / "tests/strictz/strictz.z5", "n\n\n", options);
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_TRUE(shows(run.out, "Test completed!")) << last_lines(run.out);
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("=>") != std::string::npos) {
+                EXPECT_NE(line.find("(correct)"), std::string::npos) << line;
+            }
+    }
 }
 
 // The regtest holds "> command" lines, each followed by text that must appear in the reply.

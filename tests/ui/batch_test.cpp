@@ -30,13 +30,14 @@ TEST(BatchInput, BracketedCodesStandForOneCodeEach) {
 
 TEST(CommandLineOptions, ParsesEachOptionAndRefusesBadOnes) {
     const char* good[] = {"tellmoor", "--batch", "--width", "60", "--height", "30",
-                          "--seed", "7", "--status", "story.z5"};
+                          "--seed", "7", "--status", "--strict", "story.z5"};
     std::string error;
-    std::optional<CommandLine> options = parse_command_line(10, good, error);
+    std::optional<CommandLine> options = parse_command_line(11, good, error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->story, "story.z5");
     EXPECT_TRUE(options->batch);
     EXPECT_TRUE(options->status);
+    EXPECT_TRUE(options->strict);
     EXPECT_EQ(options->width, 60);
     EXPECT_EQ(options->height, 30);
     EXPECT_EQ(options->seed, 7u);
@@ -147,16 +148,38 @@ TEST_F(BatchRun, AFatalErrorGoesToStandardErrorWithStatusOne) {
     EXPECT_NE(err.find("cannot open"), std::string::npos);
 }
 
+// A version 5 story of one header and the given code at 0x40.
+static std::string tiny_story(const std::string& code) {
+    std::string story(128, '\0');
+    story[0] = 5;
+    story[7] = 0x40;      // start at 0x40
+    story[15] = 0x40;     // dynamic memory: the header
+    story[27] = 128 / 4;  // file length
+    story.replace(0x40, code.size(), code);
+    return story;
+}
+
+TEST_F(BatchRun, StrictEndsTheStoryAtItsFirstRuntimeError) {
+    // div 1 0 -> sp; print_char 'k'; new_line; quit
+    std::ofstream(dir / "div.z5", std::ios::binary) << tiny_story(std::string("\x17\x01\x00\x00\xE5\x7F\x6B\xBB\xBA", 9));
+    EXPECT_EQ(Run((dir / "div.z5").string(), ""), 0);
+    EXPECT_NE(out.find("k\n"), std::string::npos);
+    EXPECT_EQ(Run("--strict " + (dir / "div.z5").string(), ""), 1);
+    EXPECT_EQ(out.find("k\n"), std::string::npos);
+    EXPECT_NE(err.find("Division by zero"), std::string::npos);
+}
+
+TEST_F(BatchRun, CharactersAboveAsciiAreWrittenAsUtf8) {
+    // print_char 224; new_line; quit
+    std::ofstream(dir / "char.z5", std::ios::binary) << tiny_story("\xE5\x7F\xE0\xBB\xBA");
+    EXPECT_EQ(Run((dir / "char.z5").string(), ""), 0);
+    EXPECT_NE(out.find("\xC3\xA0\n"), std::string::npos) << out;
+}
+
 // A story that loops without reading input still ends when the program is told to stop:
 // the alarm that follows the signal ends it (timeout reports the signal that ended it).
 TEST_F(BatchRun, ASignalEndsAStoryThatNeverReads) {
-    std::string story(128, '\0');
-    story[0] = 5;
-    story[7] = 0x40;                // start at 0x40
-    story[15] = 0x40;               // dynamic memory: the header
-    story[27] = 128 / 4;            // file length
-    story.replace(0x40, 3, "\x8C\xFF\xFF");  // jump to itself
-    std::ofstream(dir / "loop.z5", std::ios::binary) << story;
+    std::ofstream(dir / "loop.z5", std::ios::binary) << tiny_story("\x8C\xFF\xFF");  // jump to itself
     std::string command = "timeout --preserve-status -k 20 1 " + std::string(TELLMOOR_EXECUTABLE) + " " +
                           (dir / "loop.z5").string() + " < /dev/null > /dev/null 2>&1";
     int status = std::system(command.c_str());
