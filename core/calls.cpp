@@ -82,7 +82,7 @@ void return_from_routine(zword value) {
         std::memcpy(machine.operands, saved.operands, sizeof machine.operands);
         machine.operand_count = saved.operand_count;
         machine.ring_index = (machine.ring_index + 2) % 3;
-        machine.exit_level++;
+        set_exit_level(machine.exit_level + 1);
         push_value(value);
     }
 }
@@ -98,7 +98,7 @@ int16_t direct_call(zword routine) {
         return 0;
     }
     interpret();
-    machine.exit_level--;
+    set_exit_level(machine.exit_level - 1);
     return int16_t(pop_value());
 }
 

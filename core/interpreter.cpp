@@ -318,18 +318,21 @@ long instruction_budget = 0;
 void interpret() {
     // No opcode moves or resizes the image.
     const zbyte* const image = story_image;
-    const uint32_t size = uint32_t(story_size);
-    while (machine.exit_level == 0) {
+    set_exit_level(machine.exit_level);
+    for (;;) {
 #ifdef TELLMOOR_INSTRUCTION_BUDGET
         if (--instruction_budget < 0) {
-            machine.exit_level = 4;
+            set_exit_level(4);
             break;
         }
 #endif
         // Branches, returns and running off the end can put pc anywhere; no instruction
         // starts outside the story.
         uint32_t pc = machine.pc;
-        if (pc >= size) host_fatal_error("Jump to illegal address");
+        if (pc >= machine.pc_bound) {
+            if (machine.exit_level != 0) break;
+            host_fatal_error("Jump to illegal address");
+        }
         const zbyte* code = image + pc;
         zbyte opcode = code[0];
         // One case for each opcode byte, so that each form is decoded in line and each
@@ -409,7 +412,7 @@ void interpret() {
     }
 }
 
-void op_quit() { machine.exit_level = 4; }
+void op_quit() { set_exit_level(4); }
 
 void op_nop() {}
 

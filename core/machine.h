@@ -65,7 +65,8 @@ struct MachineState {
     uint32_t fp;               // 0..1024; 1024 while no frame exists
     zword operands[8];
     int operand_count;
-    int exit_level;            // the dispatch loop runs while it is 0
+    int exit_level;            // the dispatch loop runs while it is 0 (see set_exit_level)
+    uint32_t pc_bound;         // story_size while exit_level is 0, else 0
     OperandRecord operand_ring[3];
     int ring_index;
 };
@@ -104,6 +105,13 @@ ALWAYS_INLINE zword code_word() {
     zword w = read_word_at(story_image + machine.pc);
     machine.pc += 2;
     return w;
+}
+
+// The dispatch loop checks one bound per instruction: an instruction must start below
+// pc_bound, which drops to 0 while the loop is to stop.
+inline void set_exit_level(int level) {
+    machine.exit_level = level;
+    machine.pc_bound = level == 0 ? uint32_t(story_size) : 0;
 }
 
 // The evaluation stack. A pop from an empty stack gives 0 and a push past its bottom is
