@@ -7,7 +7,7 @@
 #include "core/text.h"
 #include "core/undo.h"
 #include "host/host.h"
-#include "host/text_width.h"
+#include "host/host_common.h"
 
 FakeHost fake;
 
@@ -181,18 +181,3 @@ void host_more_prompt() { fake.more_prompts++; }
 unsigned host_random_seed() { return fake.random_seed; }
 
 void host_beep(int) { fake.beeps++; }
-
-void host_draw_picture(int, int, int) {}
-bool host_picture_size(int, int* height, int* width) {
-    *height = 0;
-    *width = 0;
-    return false;
-}
-bool host_query_font(int, int*, int*) { return false; }
-int host_colour_under_cursor() { return 0; }
-void host_set_font(int) {}
-void host_prepare_sample(int) {}
-void host_start_sample(int, int, int) {}
-void host_stop_sample() {}
-void host_finish_with_sample() {}
-void host_wait_sample() {}

@@ -1,5 +1,6 @@
-// text_width.cpp: character and string widths in cells, shared by every host.
-#include "host/text_width.h"
+// host_common.cpp: the host operations that every host shares: character and string widths
+// in cells, and the stubs for pictures, fonts and sound, which this system does not offer.
+#include "host/host_common.h"
 
 #include "core/text.h"
 #include "host/host.h"
@@ -29,3 +30,20 @@ int host_string_width(const char* s) {
     }
     return width;
 }
+
+void host_draw_picture(int, int, int) {}
+
+bool host_picture_size(int, int* height, int* width) {
+    *height = 0;
+    *width = 0;
+    return false;
+}
+
+bool host_query_font(int, int*, int*) { return false; }
+int host_colour_under_cursor() { return 0; }
+void host_set_font(int) {}
+void host_prepare_sample(int) {}
+void host_start_sample(int, int, int) {}
+void host_stop_sample() {}
+void host_finish_with_sample() {}
+void host_wait_sample() {}

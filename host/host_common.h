@@ -1,5 +1,5 @@
-// text_width.h: how wide characters are on the character grid, and the two-letter
-// substitutes of the accented ZSCII characters.
+// host_common.h: what every host shares: character widths on the grid, the two-letter
+// substitutes of the accented ZSCII characters, and no pictures, fonts or sound.
 #pragma once
 
 // The two substitute characters of a ZSCII code 155..223 while substitutes are on (the second
