@@ -315,102 +315,130 @@ void load_all_operands(zbyte types) {
 long instruction_budget = 0;
 #endif
 
+// Each opcode byte has a label of its own, which decodes its form in line, calls or inlines
+// its handler through a constant index into the handler's table, and ends with the fetch of
+// the next instruction: each opcode then jumps to the next from a place of its own.
+#define EACH_SLOT_0_15(M, name) \
+    M(name, 0) M(name, 1) M(name, 2) M(name, 3) M(name, 4) M(name, 5) M(name, 6) M(name, 7) \
+    M(name, 8) M(name, 9) M(name, 10) M(name, 11) M(name, 12) M(name, 13) M(name, 14) M(name, 15)
+#define EACH_SLOT_0_31(M, name)   \
+    EACH_SLOT_0_15(M, name)       \
+    M(name, 16) M(name, 17) M(name, 18) M(name, 19) M(name, 20) M(name, 21) M(name, 22) M(name, 23) \
+    M(name, 24) M(name, 25) M(name, 26) M(name, 27) M(name, 28) M(name, 29) M(name, 30) M(name, 31)
+#define LABEL_ADDRESS(name, n) &&name##_##n,
+
+#ifdef TELLMOOR_INSTRUCTION_BUDGET
+#define SPEND_BUDGET                \
+    if (--instruction_budget < 0) { \
+        set_exit_level(4);          \
+        return;                     \
+    }
+#else
+#define SPEND_BUDGET
+#endif
+
+// Branches, returns and running off the end can put pc anywhere; no instruction starts
+// outside the story.
+#define NEXT_INSTRUCTION                   \
+    SPEND_BUDGET                           \
+    pc = machine.pc;                       \
+    if (pc >= machine.pc_bound) goto stop; \
+    code = image + pc;                     \
+    goto* opcode_labels[code[0]];
+
+#define LONG_FORM(name, n, first_variable, second_variable)           \
+    name##_##n:                                                       \
+    decode_long_form<first_variable, second_variable>(pc, code);      \
+    op2_handlers[n]();                                                \
+    NEXT_INSTRUCTION
+#define LONG_SMALL_SMALL(name, n) LONG_FORM(name, n, false, false)
+#define LONG_SMALL_VARIABLE(name, n) LONG_FORM(name, n, false, true)
+#define LONG_VARIABLE_SMALL(name, n) LONG_FORM(name, n, true, false)
+#define LONG_VARIABLE_VARIABLE(name, n) LONG_FORM(name, n, true, true)
+#define TWO_OPERAND_VARIABLE(name, n)      \
+    name##_##n:                            \
+    decode_variable_form(pc, code, false); \
+    op2_handlers[n]();                     \
+    NEXT_INSTRUCTION
+// Slot 15 is not in versions 1-4.
+#define ONE_OPERAND(name, n, value, length) \
+    name##_##n:                             \
+    machine.operands[0] = value;            \
+    set_operands(pc, length, 1);            \
+    if (n == 15 && pop_and_not_slots)       \
+        op_not();                           \
+    else                                    \
+        op1_handlers[n]();                  \
+    NEXT_INSTRUCTION
+#define ONE_LARGE(name, n) ONE_OPERAND(name, n, read_word_at(code + 1), 3)
+#define ONE_SMALL(name, n) ONE_OPERAND(name, n, code[1], 2)
+#define ONE_VARIABLE(name, n) ONE_OPERAND(name, n, variable_value(code[1]), 2)
+// Slot 9 is pop in versions 1-4.
+#define NO_OPERAND(name, n)          \
+    name##_##n:                      \
+    set_operands(pc, 1, 0);          \
+    if (n == 9 && pop_and_not_slots) \
+        op_pop();                    \
+    else                             \
+        op0_handlers[n]();           \
+    NEXT_INSTRUCTION
+// call_vs2 and call_vn2 (slots 12 and 26) have a second byte of operand types.
+#define VARIABLE(name, n)                                   \
+    name##_##n:                                             \
+    decode_variable_form(pc, code, n == 12 || n == 26);     \
+    var_handlers[n]();                                      \
+    NEXT_INSTRUCTION
+
 void interpret() {
+    static const void* const opcode_labels[256] = {
+        EACH_SLOT_0_31(LABEL_ADDRESS, long_ss)     // 0x00..0x1F
+        EACH_SLOT_0_31(LABEL_ADDRESS, long_sv)     // 0x20..0x3F
+        EACH_SLOT_0_31(LABEL_ADDRESS, long_vs)     // 0x40..0x5F
+        EACH_SLOT_0_31(LABEL_ADDRESS, long_vv)     // 0x60..0x7F
+        EACH_SLOT_0_15(LABEL_ADDRESS, one_large)   // 0x80..0x8F
+        EACH_SLOT_0_15(LABEL_ADDRESS, one_small)   // 0x90..0x9F
+        EACH_SLOT_0_15(LABEL_ADDRESS, one_var)     // 0xA0..0xAF
+        EACH_SLOT_0_15(LABEL_ADDRESS, none)        // 0xB0..0xBF
+        EACH_SLOT_0_31(LABEL_ADDRESS, two_var)     // 0xC0..0xDF
+        EACH_SLOT_0_31(LABEL_ADDRESS, var)         // 0xE0..0xFF
+    };
     // No opcode moves or resizes the image.
     const zbyte* const image = story_image;
+    uint32_t pc;
+    const zbyte* code;
     set_exit_level(machine.exit_level);
-    for (;;) {
-#ifdef TELLMOOR_INSTRUCTION_BUDGET
-        if (--instruction_budget < 0) {
-            set_exit_level(4);
-            break;
-        }
-#endif
-        // Branches, returns and running off the end can put pc anywhere; no instruction
-        // starts outside the story.
-        uint32_t pc = machine.pc;
-        if (pc >= machine.pc_bound) {
-            if (machine.exit_level != 0) break;
-            host_fatal_error("Jump to illegal address");
-        }
-        const zbyte* code = image + pc;
-        zbyte opcode = code[0];
-        // One case for each opcode byte, so that each form is decoded in line and each
-        // handler is called, or inlined, through a constant index into its table.
-        switch (opcode) {
-#define TWO_OPERAND(n)                                                  \
-    case 0x00 + n:                                                      \
-        decode_long_form<false, false>(pc, code);                       \
-        op2_handlers[n]();                                              \
-        break;                                                          \
-    case 0x20 + n:                                                      \
-        decode_long_form<false, true>(pc, code);                        \
-        op2_handlers[n]();                                              \
-        break;                                                          \
-    case 0x40 + n:                                                      \
-        decode_long_form<true, false>(pc, code);                        \
-        op2_handlers[n]();                                              \
-        break;                                                          \
-    case 0x60 + n:                                                      \
-        decode_long_form<true, true>(pc, code);                         \
-        op2_handlers[n]();                                              \
-        break;                                                          \
-    case 0xC0 + n:                                                      \
-        decode_variable_form(pc, code, false);                          \
-        op2_handlers[n]();                                              \
-        break;
-#define ONE_OPERAND_HANDLER(n)                                          \
-    if (n == 15 && pop_and_not_slots)                                   \
-        op_not();                                                       \
-    else                                                                \
-        op1_handlers[n]();                                              \
-    break;
-#define ONE_OPERAND(n)                                                  \
-    case 0x80 + n:                                                      \
-        machine.operands[0] = read_word_at(code + 1);                   \
-        set_operands(pc, 3, 1);                                         \
-        ONE_OPERAND_HANDLER(n)                                          \
-    case 0x90 + n:                                                      \
-        machine.operands[0] = code[1];                                  \
-        set_operands(pc, 2, 1);                                         \
-        ONE_OPERAND_HANDLER(n)                                          \
-    case 0xA0 + n:                                                      \
-        machine.operands[0] = variable_value(code[1]);                  \
-        set_operands(pc, 2, 1);                                         \
-        ONE_OPERAND_HANDLER(n)
-#define NO_OPERAND(n)                                                   \
-    case 0xB0 + n:                                                      \
-        set_operands(pc, 1, 0);                                         \
-        if (n == 9 && pop_and_not_slots)                                \
-            op_pop();                                                   \
-        else                                                            \
-            op0_handlers[n]();                                          \
-        break;
-// call_vs2 and call_vn2 (slots 12 and 26) have a second byte of operand types.
-#define VARIABLE(n)                                                     \
-    case 0xE0 + n:                                                      \
-        decode_variable_form(pc, code, n == 12 || n == 26);             \
-        var_handlers[n]();                                              \
-        break;
-#define SIXTEEN(form, n)                                                \
-    form(n) form(n + 1) form(n + 2) form(n + 3) form(n + 4) form(n + 5) \
-    form(n + 6) form(n + 7) form(n + 8) form(n + 9) form(n + 10)        \
-    form(n + 11) form(n + 12) form(n + 13) form(n + 14) form(n + 15)
-            SIXTEEN(TWO_OPERAND, 0)
-            SIXTEEN(TWO_OPERAND, 16)
-            SIXTEEN(ONE_OPERAND, 0)
-            SIXTEEN(NO_OPERAND, 0)
-            SIXTEEN(VARIABLE, 0)
-            SIXTEEN(VARIABLE, 16)
-#undef SIXTEEN
+    NEXT_INSTRUCTION
+    EACH_SLOT_0_31(LONG_SMALL_SMALL, long_ss)
+    EACH_SLOT_0_31(LONG_SMALL_VARIABLE, long_sv)
+    EACH_SLOT_0_31(LONG_VARIABLE_SMALL, long_vs)
+    EACH_SLOT_0_31(LONG_VARIABLE_VARIABLE, long_vv)
+    EACH_SLOT_0_15(ONE_LARGE, one_large)
+    EACH_SLOT_0_15(ONE_SMALL, one_small)
+    EACH_SLOT_0_15(ONE_VARIABLE, one_var)
+    EACH_SLOT_0_15(NO_OPERAND, none)
+    EACH_SLOT_0_31(TWO_OPERAND_VARIABLE, two_var)
+    EACH_SLOT_0_31(VARIABLE, var)
+stop:
+    if (machine.exit_level == 0) host_fatal_error("Jump to illegal address");
+}
+
 #undef VARIABLE
 #undef NO_OPERAND
+#undef ONE_VARIABLE
+#undef ONE_SMALL
+#undef ONE_LARGE
 #undef ONE_OPERAND
-#undef ONE_OPERAND_HANDLER
-#undef TWO_OPERAND
-        }
-    }
-}
+#undef TWO_OPERAND_VARIABLE
+#undef LONG_VARIABLE_VARIABLE
+#undef LONG_VARIABLE_SMALL
+#undef LONG_SMALL_VARIABLE
+#undef LONG_SMALL_SMALL
+#undef LONG_FORM
+#undef NEXT_INSTRUCTION
+#undef SPEND_BUDGET
+#undef LABEL_ADDRESS
+#undef EACH_SLOT_0_31
+#undef EACH_SLOT_0_15
 
 void op_quit() { set_exit_level(4); }
 
