@@ -209,8 +209,8 @@ int complete_word(const char* typed, std::string& result) {
 }
 
 void op_tokenise() {
-    zword dictionary = machine.operand_count > 2 ? machine.operands[2] : 0;
-    zword flag = machine.operand_count > 3 ? machine.operands[3] : 0;
+    zword dictionary = operand_or(2);
+    zword flag = operand_or(3);
     tokenise_text(machine.operands[0], machine.operands[1], dictionary, flag);
 }
 

@@ -48,8 +48,6 @@ constexpr std::array<zbyte, 256> lower_case = make_lower_case_table();
 bool is_hot_key(int key) { return key >= hot_key_first && key <= hot_key_last; }
 bool is_click(int key) { return key == key_double_click || key == key_single_click; }
 
-zword operand_or_zero(int n) { return n < machine.operand_count ? machine.operands[n] : zword(0); }
-
 // Keys that end a line only when the story's terminating-characters table names them.
 bool is_optional_terminator(int key) {
     return (key >= 129 && key <= 154) || (key >= 252 && key <= 254);
@@ -236,10 +234,10 @@ bool check_click() {
 }
 
 void op_read() {
-    zword text = operand_or_zero(0);
-    zword parse = operand_or_zero(1);
-    int timeout = operand_or_zero(2);
-    zword routine = operand_or_zero(3);
+    zword text = operand_or(0);
+    zword parse = operand_or(1);
+    int timeout = operand_or(2);
+    zword routine = operand_or(3);
     sample_started = false;
     char line[max_input_line + 1];
     int maximum = text_buffer_maximum(text);
@@ -254,12 +252,12 @@ void op_read() {
 }
 
 void op_read_char() {
-    int key = read_key_from_input(operand_or_zero(1), operand_or_zero(2), true);
+    int key = read_key_from_input(operand_or(1), operand_or(2), true);
     if (key != key_aborted) store_result(zword(key));
 }
 
 void op_read_mouse() {
-    zword table = operand_or_zero(0);
+    zword table = operand_or(0);
     store_word(table, zword(mouse_y));
     store_word(zword(table + 2), zword(mouse_x));
     store_word(zword(table + 4), 1);  // button 1 down

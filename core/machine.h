@@ -114,6 +114,11 @@ inline void set_exit_level(int level) {
     machine.pc_bound = level == 0 ? uint32_t(story_size) : 0;
 }
 
+// Operand n of the current instruction, or the given value when the instruction left it out.
+inline zword operand_or(int n, zword missing = 0) {
+    return n < machine.operand_count ? machine.operands[n] : missing;
+}
+
 // The evaluation stack. A pop from an empty stack gives 0 and a push past its bottom is
 // dropped, so sp never leaves 0..1024.
 ALWAYS_INLINE void push_value(zword value) {

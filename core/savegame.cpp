@@ -188,11 +188,9 @@ uint32_t table_length_in_image(zword table, zword bytes) {
     return std::min<uint32_t>(bytes, uint32_t(story_size) - table);
 }
 
-zword operand_or_zero(int n) { return n < machine.operand_count ? machine.operands[n] : zword(0); }
-
 std::string default_aux_name() {
     std::string name;
-    aux_file_name(name, operand_or_zero(2));
+    aux_file_name(name, operand_or(2));
     return name;
 }
 
@@ -242,12 +240,12 @@ void op_save() {
     if (machine.operand_count == 0)
         deliver_result(save_game());
     else
-        deliver_result(save_table(operand_or_zero(0), operand_or_zero(1)));
+        deliver_result(save_table(operand_or(0), operand_or(1)));
 }
 
 void op_restore() {
     if (machine.operand_count == 0)
         deliver_result(restore_game());
     else
-        deliver_result(restore_table(operand_or_zero(0), operand_or_zero(1)));
+        deliver_result(restore_table(operand_or(0), operand_or(1)));
 }

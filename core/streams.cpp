@@ -383,8 +383,8 @@ int replay_line_end(int c) {
 
 void op_output_stream() {
     flush_word_buffer();
-    zword table = machine.operand_count > 1 ? machine.operands[1] : 0;
-    zword width = machine.operand_count > 2 ? machine.operands[2] : zword(no_width_limit);
+    zword table = operand_or(1);
+    zword width = operand_or(2, no_width_limit);
     switch (int16_t(machine.operands[0])) {
         case 1: screen_enabled = true; break;
         case -1: screen_enabled = false; break;

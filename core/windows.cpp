@@ -59,10 +59,6 @@ void reset_window_flags() {
     sound_routine = 0;
 }
 
-static zword operand(int i, zword missing) {
-    return i < machine.operand_count ? machine.operands[i] : missing;
-}
-
 // The window an operand names: -3 is the current window; numbers outside the eight give -1.
 static int window_number(zword number) {
     if (int16_t(number) == current_window_number) return current_window;
@@ -247,7 +243,7 @@ void op_set_cursor() {
     }
     int w = 1;
     if (header.version == 6) {
-        w = window_number(operand(2, zword(current_window_number)));
+        w = window_number(operand_or(2, zword(current_window_number)));
         if (w < 0) return;
     } else {
         y = (y - 1) * header.font_height_units + 1;
@@ -325,8 +321,8 @@ void op_print_table() {
     flush_word_buffer();
     zword address = machine.operands[0];
     zword width = machine.operands[1];
-    zword height = operand(2, 1);
-    zword skip = operand(3, 0);
+    zword height = operand_or(2, 1);
+    zword skip = operand_or(3, 0);
     zword column = current->x_cursor;
     // A table lies in 64 KB of memory: rows past that much text are not printed.
     unsigned rows = std::min<unsigned>(height, 0x10000 / std::max<unsigned>(width, 1));
@@ -343,19 +339,19 @@ void op_print_table() {
 }
 
 void op_sound_effect() {
-    zword number = operand(0, 1);
+    zword number = operand_or(0, 1);
     if (number < 3) {
         host_beep(number);
         return;
     }
     sound_routine = 0;
     if (header.version == 3 && sample_started) host_wait_sample();
-    zword volume = operand(2, 0);
-    switch (operand(1, 0)) {
+    zword volume = operand_or(2, 0);
+    switch (operand_or(1, 0)) {
         case 1: host_prepare_sample(number); break;
         case 2:
             host_start_sample(number, volume & 0xFF, volume >> 8);
-            sound_routine = operand(3, 0);
+            sound_routine = operand_or(3, 0);
             sample_started = true;
             break;
         case 3: host_stop_sample(); break;
@@ -389,7 +385,7 @@ void op_window_style() {
     if (w < 0) return;
     zword& attributes = windows[w].attributes;
     zword flags = machine.operands[1];
-    switch (operand(2, 0)) {
+    switch (operand_or(2, 0)) {
         case 0: attributes = flags; break;
         case 1: attributes |= flags; break;
         case 2: attributes &= zword(~flags); break;
@@ -427,7 +423,7 @@ void op_scroll_window() {
 
 void op_set_margins() {
     flush_word_buffer();
-    int w = window_number(operand(2, zword(current_window_number)));
+    int w = window_number(operand_or(2, zword(current_window_number)));
     if (w < 0) return;
     ScreenWindow& window = windows[w];
     zword left = machine.operands[0];
@@ -444,8 +440,8 @@ void op_mouse_window() { mouse_window = int16_t(machine.operands[0]); }
 
 // A picture position: a missing or zero coordinate is the cursor's.
 static void picture_position(int* row, int* column) {
-    zword y = operand(1, 0);
-    zword x = operand(2, 0);
+    zword y = operand_or(1, 0);
+    zword x = operand_or(2, 0);
     *row = current->y_pos + (y ? y : current->y_cursor) - 1;
     *column = current->x_pos + (x ? x : current->x_cursor) - 1;
 }
