@@ -298,12 +298,7 @@ ALWAYS_INLINE void decode_variable_form(uint32_t pc, const zbyte* code, bool two
     machine.pc = pc + uint32_t(end - code);
 }
 
-
 }  // namespace
-
-void load_operand(int type) {
-    machine.operands[machine.operand_count++] = type == 1 ? code_byte() : type == 2 ? variable_value(code_byte()) : code_word();
-}
 
 void load_all_operands(zbyte types) {
     const zbyte* code = story_image + machine.pc;

@@ -30,7 +30,6 @@ void runtime_error(const char* message);
 void derive_file_names(const std::string& story_path);
 void select_version_slots(int version);
 
-void load_operand(int type);
 void load_all_operands(zbyte types);
 
 void op_quit();
