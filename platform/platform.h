@@ -135,6 +135,9 @@ public:
     // A scripted backend answers every read at once: timed input never expires, and codes
     // of a scripted line that the read left unused are dropped when it ends.
     virtual bool ScriptedInput() { return false; }
+    // A backend without a caret: the view then sends no caret messages at all, which would
+    // otherwise cost a round trip to the user-interface thread for every echoed character.
+    virtual bool HasCaret() { return true; }
 
 protected:
     ViewWindow* m_view = nullptr;

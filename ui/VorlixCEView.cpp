@@ -174,7 +174,9 @@ void CVorlixCEView::SetCursor(int row, int column, bool move_caret) {
     if (move_caret) PlaceCaret();
 }
 
-void CVorlixCEView::PlaceCaret() { platform::SendMessage(*this, UM_PLACE_CARET); }
+void CVorlixCEView::PlaceCaret() {
+    if (backend().HasCaret()) platform::SendMessage(*this, UM_PLACE_CARET);
+}
 
 void CVorlixCEView::SetCaretVisible(bool visible) {
     if (visible == m_caretWanted) return;

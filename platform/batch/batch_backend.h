@@ -54,6 +54,7 @@ public:
     void InputWanted(bool reading_line) override;
     void InterpreterEnded(int exit_code) override;
     bool ScriptedInput() override { return true; }
+    bool HasCaret() override { return false; }
 
 private:
     int m_columns;
