@@ -30,7 +30,22 @@ std::string record_name = "story.rec";
 std::string save_name = "story.sav";
 std::string aux_name = "story.aux";
 
-// 0OP: opcode bytes 0xB0..0xBF. Slot 9 is pop in versions 1-4 (interpret calls op_pop there).
+// 0OP slot 9 and 1OP slot 15 mean catch and call_1n from version 5 on, pop and not before:
+// select_version_slots sets these two once, when the story is loaded, and the tables reach
+// them through the two handlers below, so the dispatch never tests the version.
+namespace {
+OpcodeHandler catch_slot = op_catch;
+OpcodeHandler call_1n_slot = op_call_vn;
+void op_catch_or_pop() { catch_slot(); }
+void op_call_1n_or_not() { call_1n_slot(); }
+}  // namespace
+
+void select_version_slots(int version) {
+    catch_slot = version >= 5 ? op_catch : op_pop;
+    call_1n_slot = version >= 5 ? op_call_vn : op_not;
+}
+
+// 0OP: opcode bytes 0xB0..0xBF.
 constexpr OpcodeHandler op0_handlers[16] = {
     op_rtrue,        // 0  rtrue: return 1
     op_rfalse,       // 1  rfalse: return 0
@@ -41,7 +56,7 @@ constexpr OpcodeHandler op0_handlers[16] = {
     op_restore,      // 6  restore the game
     op_restart,      // 7  restart
     op_ret_popped,   // 8  return the popped value
-    op_catch,        // 9  catch (v5+) / pop (v1-4)
+    op_catch_or_pop, // 9  catch (v5+) / pop (v1-4)
     op_quit,         // 10 quit
     op_new_line,     // 11 new_line
     op_show_status,  // 12 show_status (v1-3)
@@ -50,7 +65,7 @@ constexpr OpcodeHandler op0_handlers[16] = {
     op_piracy,       // 15 piracy: always branches
 };
 
-// 1OP: opcode bytes 0x80..0xAF. Slot 15 is not in versions 1-4 (interpret calls op_not there).
+// 1OP: opcode bytes 0x80..0xAF.
 constexpr OpcodeHandler op1_handlers[16] = {
     op_jz,           // 0  jz a
     op_get_sibling,  // 1  get_sibling obj -> (result) ?(branch)
@@ -67,7 +82,7 @@ constexpr OpcodeHandler op1_handlers[16] = {
     op_jump,         // 12 jump offset
     op_print_paddr,  // 13 print_paddr packed-address
     op_load,         // 14 load (variable) -> (result)
-    op_call_vn,      // 15 call_1n routine (v5+) / not (v1-4)
+    op_call_1n_or_not, // 15 call_1n routine (v5+) / not (v1-4)
 };
 
 // 2OP: long form 0x00..0x7F (slot = opcode & 0x1F) and variable form 0xC0..0xDF.
@@ -174,12 +189,6 @@ constexpr OpcodeHandler ext_handlers[29] = {
     op_make_menu,       // 27 make_menu number table ?(branch)
     op_picture_table,   // 28 picture_table table
 };
-
-namespace {
-bool pop_and_not_slots = false;  // versions 1-4
-}  // namespace
-
-void select_version_slots(int version) { pop_and_not_slots = version <= 4; }
 
 void derive_file_names(const std::string& story_path) {
     // Replace the extension of the file name itself; a leading dot is not an extension.
@@ -360,22 +369,15 @@ long instruction_budget = 0;
     name##_##n:                             \
     machine.operands[0] = value;            \
     set_operands(pc, length, 1);            \
-    if (n == 15 && pop_and_not_slots)       \
-        op_not();                           \
-    else                                    \
-        op1_handlers[n]();                  \
+    op1_handlers[n]();                      \
     NEXT_INSTRUCTION
 #define ONE_LARGE(name, n) ONE_OPERAND(name, n, read_word_at(code + 1), 3)
 #define ONE_SMALL(name, n) ONE_OPERAND(name, n, code[1], 2)
 #define ONE_VARIABLE(name, n) ONE_OPERAND(name, n, variable_value(code[1]), 2)
-// Slot 9 is pop in versions 1-4.
 #define NO_OPERAND(name, n)          \
     name##_##n:                      \
     set_operands(pc, 1, 0);          \
-    if (n == 9 && pop_and_not_slots) \
-        op_pop();                    \
-    else                             \
-        op0_handlers[n]();           \
+    op0_handlers[n]();               \
     NEXT_INSTRUCTION
 // call_vs2 and call_vn2 (slots 12 and 26) have a second byte of operand types.
 #define VARIABLE(name, n)                                   \
