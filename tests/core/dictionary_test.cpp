@@ -306,11 +306,11 @@ TEST_F(Dictionary, AFullParseBufferDropsFurtherWords) {
 TEST_F(Dictionary, WithTheFlagAUserDictionaryLeavesUnknownWordsAlone) {
     load(5);
     write_dictionary(dictionary_at, "", {"take", "lamp"});
-    write_dictionary(0x2800, "", {"frotz"});
+    write_dictionary(0x2800, "", {"plugh"});
     tokenise("take lamp");
     std::vector<ParseEntry> before = parsed();
-    EXPECT_EQ(tokenise("frotz lamp", 10, 0x2800, 1), (std::vector<ParseEntry>{{entries["frotz"], 5, 2}, before[1]}));
-    EXPECT_EQ(tokenise("frotz lamp", 10, 0x2800, 0), (std::vector<ParseEntry>{{entries["frotz"], 5, 2}, {0, 4, 8}}));
+    EXPECT_EQ(tokenise("plugh lamp", 10, 0x2800, 1), (std::vector<ParseEntry>{{entries["plugh"], 5, 2}, before[1]}));
+    EXPECT_EQ(tokenise("plugh lamp", 10, 0x2800, 0), (std::vector<ParseEntry>{{entries["plugh"], 5, 2}, {0, 4, 8}}));
 }
 
 TEST_F(Dictionary, TextBuffersEndAtTheirCountOrMaximum) {
