@@ -9,15 +9,6 @@
 
 namespace {
 
-uint32_t unpack_routine(zword routine) {
-    switch (header.version) {
-    case 1: case 2: case 3: return uint32_t(routine) * 2;
-    case 4: case 5: return uint32_t(routine) * 4;
-    case 6: case 7: return uint32_t(routine) * 4 + 8u * header.routines_offset;
-    default: return uint32_t(routine) * 8;
-    }
-}
-
 // A call that cannot be made pushes no frame; the instruction completes as if the routine
 // had returned 0 at once.
 bool refuse_call(const char* message, int call_type) {
@@ -30,7 +21,7 @@ bool refuse_call(const char* message, int call_type) {
 
 // Returns whether the frame was pushed.
 static bool push_frame(zword routine, int argument_count, const zword* arguments, int call_type) {
-    uint32_t address = unpack_routine(routine);
+    uint32_t address = unpack_address(routine, header.routines_offset);
     if (address >= uint32_t(story_size)) return refuse_call("Call to illegal address", call_type);
     int locals = story_image[address];
     if (locals > 15) return refuse_call("Call to non-routine", call_type);

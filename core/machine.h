@@ -114,6 +114,17 @@ inline void set_exit_level(int level) {
     machine.pc_bound = level == 0 ? uint32_t(story_size) : 0;
 }
 
+// The byte address of a packed routine or string address; versions 6 and 7 add eight times
+// the header's routines or strings offset.
+inline uint32_t unpack_address(zword packed, zword offset) {
+    switch (header.version) {
+    case 1: case 2: case 3: return uint32_t(packed) * 2;
+    case 4: case 5: return uint32_t(packed) * 4;
+    case 6: case 7: return uint32_t(packed) * 4 + 8u * offset;
+    default: return uint32_t(packed) * 8;
+    }
+}
+
 // Operand n of the current instruction, or the given value when the instruction left it out.
 inline zword operand_or(int n, zword missing = 0) {
     return n < machine.operand_count ? machine.operands[n] : missing;

@@ -108,23 +108,13 @@ void run_decoding(Decoding& d) {
 
 }  // namespace
 
-static uint32_t unpack_string_address(zword packed) {
-    uint32_t a = packed;
-    switch (header.version) {
-        case 1: case 2: case 3: return 2 * a;
-        case 4: case 5: return 4 * a;
-        case 6: case 7: return 4 * a + 8 * uint32_t(header.strings_offset);
-        default: return 8 * a;
-    }
-}
-
 // Byte addresses (and the entry mode's) wrap at 65536; the others reach the whole image.
 static Decoding start_decoding(TextMode mode, zword address) {
     switch (mode) {
         case text_byte_address: return {address, true, false, false, most_words, 0};
         case text_word_address: return {uint32_t(address) * 2, false, false, false, most_words, 0};
         case text_packed_address: {
-            uint32_t position = unpack_string_address(address);
+            uint32_t position = unpack_address(address, header.strings_offset);
             // When the error is ignored nothing is printed: the read stops at the image's end.
             if (position >= uint32_t(story_size)) runtime_error("Print at illegal address");
             return {position, false, false, false, most_words, 0};
