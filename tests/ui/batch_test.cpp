@@ -177,12 +177,15 @@ TEST_F(BatchRun, CharactersAboveAsciiAreWrittenAsUtf8) {
 }
 
 // A story that loops without reading input still ends when the program is told to stop:
-// the alarm that follows the signal ends it (timeout reports the signal that ended it).
+// the alarm that follows the first signal ends it, or a second signal does.
 TEST_F(BatchRun, ASignalEndsAStoryThatNeverReads) {
     std::ofstream(dir / "loop.z5", std::ios::binary) << tiny_story("\x8C\xFF\xFF");  // jump to itself
     std::string command = "timeout --preserve-status -k 20 1 " + std::string(TELLMOOR_EXECUTABLE) + " " +
                           (dir / "loop.z5").string() + " < /dev/null > /dev/null 2>&1";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGALRM) << "not the kill that follows after 20 seconds";
+    // timeout signals both the program and its group, so the second signal may end it at once.
+    int ended_by = WEXITSTATUS(status) - 128;
+    EXPECT_TRUE(ended_by == SIGALRM || ended_by == SIGTERM) << "ended by signal " << ended_by
+                                                            << ", not by the kill after 20 seconds";
 }
