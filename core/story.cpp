@@ -29,8 +29,6 @@ const QuirkRecord quirk_table[6] = {
 
 constexpr size_t read_chunk = 32768;
 
-zword header_word(const zbyte* bytes, int offset) { return zword((bytes[offset] << 8) | bytes[offset + 1]); }
-
 StoryQuirk find_quirk(zword release, const char* serial) {
     StoryQuirk quirk = quirk_none;
     for (const QuirkRecord& row : quirk_table) {
@@ -55,24 +53,24 @@ void cache_header(const zbyte* bytes) {
     if (header.version < 1 || header.version > 8) host_fatal_error("Unknown Z-code version");
     header.config_flags = bytes[1];
     if (header.version == 3 && (header.config_flags & 1)) host_fatal_error("Byte swapped story file");
-    header.release = header_word(bytes, 2);
-    header.start_pc = header_word(bytes, 6);
-    header.dictionary = header_word(bytes, 8);
-    header.object_table = header_word(bytes, 10);
-    header.global_table = header_word(bytes, 12);
-    header.dynamic_size = header_word(bytes, 14);
-    header.flags2 = header_word(bytes, 16);
+    header.release = read_word_at(bytes + 2);
+    header.start_pc = read_word_at(bytes + 6);
+    header.dictionary = read_word_at(bytes + 8);
+    header.object_table = read_word_at(bytes + 10);
+    header.global_table = read_word_at(bytes + 12);
+    header.dynamic_size = read_word_at(bytes + 14);
+    header.flags2 = read_word_at(bytes + 16);
     std::memcpy(header.serial, bytes + 18, 6);
     header.serial[6] = 0;
     story_quirk = find_quirk(header.release, header.serial);
-    header.abbreviations = header_word(bytes, 24);
-    header.file_length = header_word(bytes, 26);
-    header.checksum = header_word(bytes, 28);
-    header.alphabet_table = header_word(bytes, 52);
-    header.routines_offset = header_word(bytes, 40);
-    header.strings_offset = header_word(bytes, 42);
-    header.terminators = header_word(bytes, 46);
-    header.extension_table = header_word(bytes, 54);
+    header.abbreviations = read_word_at(bytes + 24);
+    header.file_length = read_word_at(bytes + 26);
+    header.checksum = read_word_at(bytes + 28);
+    header.alphabet_table = read_word_at(bytes + 52);
+    header.routines_offset = read_word_at(bytes + 40);
+    header.strings_offset = read_word_at(bytes + 42);
+    header.terminators = read_word_at(bytes + 46);
+    header.extension_table = read_word_at(bytes + 54);
 }
 
 void read_exactly(zbyte* into, size_t count) {
