@@ -19,11 +19,12 @@ static int play_in_batch(const CommandLine& options) {
     CVorlixCEApp app;
     BatchSession session(app.View(), backend, options.status);
     app.View().SetGridListener(&session);
+    backend.SetInputFeed([&](bool reading_line) { session.Feed(reading_line); });
     if (!app.Document().OnOpenDocument(options.story)) {
         std::fprintf(stderr, "tellmoor: cannot open %s\n", options.story.c_str());
         return 1;
     }
-    return backend.Run([&](bool reading_line) { session.Feed(reading_line); });
+    return backend.Run();
 }
 
 int main(int argc, char** argv) {

@@ -18,7 +18,7 @@ class BatchSession final : public GridListener {
 public:
     BatchSession(CVorlixCEView& view, platform::BatchBackend& backend, bool show_status);
 
-    // User-interface thread: the interpreter asks for input.
+    // The interpreter asks for input (on its own thread).
     void Feed(bool reading_line);
 
     void BeforeScroll(int top, int left, int bottom, int right, int count) override;

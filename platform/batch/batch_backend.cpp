@@ -1,11 +1,11 @@
 // batch_backend.cpp: the batch backend's loop, streams and dialogs.
 #include "platform/batch/batch_backend.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <utility>
 
 #include "platform/cell_dc.h"
 #include "platform/sync.h"
@@ -29,17 +29,16 @@ extern "C" void on_signal(int) {
 BatchBackend::BatchBackend(int columns, int rows, std::FILE* in, std::FILE* out, std::FILE* err)
     : m_columns(columns), m_rows(rows), m_in(in), m_out(out), m_err(err) {}
 
-int BatchBackend::Run(const std::function<void(bool reading_line)>& feed) {
+int BatchBackend::Run() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : {SIGINT, SIGHUP, SIGTERM}) sigaddset(&signals, signal);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     for (;;) {
-        m_messages.Wait([this] { return m_inputWanted || m_ended; }, infinite);
+        m_messages.Wait([this] { return m_ended; }, infinite);
         m_messages.RunQueued();
-        bool wanted = false, reading_line = false, ended = false;
-        m_messages.Update([&] {
-            wanted = std::exchange(m_inputWanted, false);
-            reading_line = m_readingLine;
-            ended = m_ended;
-        });
-        if (wanted) feed(reading_line);
+        bool ended = false;
+        m_messages.Update([&] { ended = m_ended; });
         if (ended) break;
     }
     Flush();
@@ -47,10 +46,7 @@ int BatchBackend::Run(const std::function<void(bool reading_line)>& feed) {
 }
 
 void BatchBackend::InputWanted(bool reading_line) {
-    m_messages.Update([&] {
-        m_inputWanted = true;
-        m_readingLine = reading_line;
-    });
+    if (m_feed) m_feed(reading_line);
 }
 
 void BatchBackend::InterpreterEnded(int exit_code) {

@@ -1,10 +1,15 @@
 // batch_backend.h: a backend without a screen. Input comes from a stream one line at a time,
 // output goes to a stream; nothing is painted. For scripted play, tests and benchmarks.
+//
+// The input feed runs on the thread that wants the input: the user-interface thread has
+// nothing else to do meanwhile, and a round trip to it for every line would cost more than
+// the story's own work on that line.
 #pragma once
 
 #include <cstdio>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "platform/platform.h"
 #include "platform/sent_messages.h"
@@ -15,9 +20,14 @@ class BatchBackend final : public Backend {
 public:
     BatchBackend(int columns, int rows, std::FILE* in, std::FILE* out, std::FILE* err);
 
-    // The user-interface loop: runs sent messages, and calls feed on this thread whenever the
-    // interpreter waits for input, until the interpreter thread ends. Returns its exit code.
-    int Run(const std::function<void(bool reading_line)>& feed);
+    // Called whenever the interpreter waits for input with nothing queued, on its thread.
+    // Set before the interpreter thread starts.
+    void SetInputFeed(std::function<void(bool reading_line)> feed) { m_feed = std::move(feed); }
+
+    // The user-interface loop: runs sent messages until the interpreter thread ends, and
+    // returns its exit code. The end-of-input signals go to the other threads from then on,
+    // so that they interrupt the thread that reads the input.
+    int Run();
 
     // Makes the first interrupt, hang-up or termination signal end the input, so that the
     // story ends cleanly and closes its files; a second one ends the program at once.
@@ -64,9 +74,9 @@ private:
     std::FILE* m_err;
     FontHandle m_fonts = 0;
 
-    SentMessages m_messages;  // its lock guards the four fields below
-    bool m_inputWanted = false;
-    bool m_readingLine = false;
+    std::function<void(bool reading_line)> m_feed;
+
+    SentMessages m_messages;  // its lock guards the two fields below
     bool m_ended = false;
     int m_exitCode = 0;
 

@@ -176,6 +176,20 @@ TEST_F(BatchRun, CharactersAboveAsciiAreWrittenAsUtf8) {
     EXPECT_NE(out.find("\xC3\xA0\n"), std::string::npos) << out;
 }
 
+// A signal during a read ends the input there: the story ends cleanly, with its last screen
+// printed, not by the alarm. Standard input is a pipe kept open, so the read would wait.
+TEST_F(BatchRun, ASignalDuringAReadEndsTheStoryCleanly) {
+    std::string fifo = (dir / "fifo").string();
+    std::string command = "mkfifo " + fifo + " && { sleep 30 > " + fifo + " & holder=$!; } && " +
+                          "timeout --preserve-status -s INT -k 20 1 " + TELLMOOR_EXECUTABLE + " " +
+                          TELLMOOR_STORIES "/lantern.z5 < " + fifo + " > " + (dir / "out").string() +
+                          "; status=$?; kill $holder; exit $status";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(Read(dir / "out").find(">"), std::string::npos);
+}
+
 // A story that loops without reading input still ends when the program is told to stop:
 // the alarm that follows the first signal ends it, or a second signal does.
 TEST_F(BatchRun, ASignalEndsAStoryThatNeverReads) {
