@@ -100,7 +100,7 @@ void set_operands(std::initializer_list<zword> values) {
 void Dispatch(benchmark::State& state) {
     BenchStory& story = bench_story();
     for (auto _ : state) {
-        put_word_raw(global_address(counter), 0);
+        write_word_at(global_variable(machine, counter), 0);
         machine.pc = story.loop_start;
         machine.exit_level = 0;
         if (continue_story() != RunEnd::quit) state.SkipWithError("the loop did not quit");

@@ -108,7 +108,7 @@ void op_scan_table() {
 void op_pull() {
     if (header.version != 6) {
         zword value = pop_value();
-        write_variable_in_place(a(), value);
+        write_variable_in_place(machine, a(), value);
         return;
     }
     zword value;

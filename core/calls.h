@@ -1,69 +1,158 @@
-// calls.h: routine frames, calls and returns, store and branch conventions.
+// calls.h: routine frames, calls and returns, store and branch conventions. The hot paths are
+// written once for either register set (see Registers) and inlined into the dispatch loop.
 #pragma once
+
+#include <algorithm>
 
 #include "core/interpreter.h"
 #include "core/machine.h"
 
 enum CallType { call_store = 0, call_discard = 1, call_direct = 2 };
 
-void call_routine(zword routine, int argument_count, const zword* arguments, int call_type);
-void return_from_routine(zword value);
-
 // The store byte after an instruction names the variable that receives its result.
-ALWAYS_INLINE void store_result(zword value) {
-    int variable = code_byte();
+template <class State>
+ALWAYS_INLINE void store_result(State& regs, zword value) {
+    int variable = code_byte(regs);
     if (variable == 0)
-        push_value(value);
+        push_value(regs, value);
     else if (variable < 16)
-        local_variable(variable) = value;
+        local_variable(regs, variable) = value;
     else
-        put_word_raw(global_address(variable), value);
+        write_word_at(global_variable(regs, variable), value);
 }
+ALWAYS_INLINE void store_result(zword value) { store_result(machine, value); }
+
+// A call that cannot be made pushes no frame; the instruction completes as if the routine
+// had returned 0 at once. Runs on the machine's registers.
+void refuse_call(const char* message, int call_type);
+// The end of a routine that the interpreter called itself: hands the value to direct_call.
+void end_direct_call(zword value);
+
+// Pushes a frame for the routine at the packed address and enters it; returns false when the
+// call is refused.
+template <class State>
+ALWAYS_INLINE bool push_frame(State& regs, zword routine, int argument_count, const zword* arguments,
+                              int call_type) {
+    uint32_t address = unpack_address(routine, header.routines_offset);
+    const char* refusal = nullptr;
+    int locals = 0;
+    if (address >= uint32_t(story_size)) {
+        refusal = "Call to illegal address";
+    } else if ((locals = image_of(regs)[address]) > 15) {
+        refusal = "Call to non-routine";
+    } else if (regs.sp < uint32_t(4 + std::max(argument_count, locals))) {
+        // Room for the four frame words and every local, so that no push of the frame is lost.
+        refusal = "Stack overflow";
+    }
+    if (refusal) {
+        save_registers(regs);
+        refuse_call(refusal, call_type);
+        load_registers(regs);
+        return false;
+    }
+
+    zword* stack = machine.stack;
+    uint32_t sp = regs.sp;
+    uint32_t offset = uint32_t(regs.pc);
+    stack[--sp] = zword(offset >> 9);
+    stack[--sp] = zword(offset & 0x1FF);
+    stack[--sp] = zword(regs.fp - 1);
+    stack[--sp] = zword(argument_count | (call_type << 8));
+    regs.fp = sp;
+
+    // In versions 1-4 the initial values of the locals follow their count; later ones are 0.
+    // They lie inside the story or its padding, as the routine starts inside the story.
+    const zbyte* initial = image_of(regs) + address + 1;
+    bool initial_values = header.version <= 4;
+    for (int i = 0; i < locals; ++i) {
+        zword value = initial_values ? read_word_at(initial + 2 * i) : zword(0);
+        stack[--sp] = i < argument_count ? arguments[i] : value;
+    }
+    regs.sp = sp;
+    regs.pc = address + 1 + (initial_values ? 2 * locals : 0);
+    return true;
+}
+
+template <class State>
+ALWAYS_INLINE void call_routine(State& regs, zword routine, int argument_count, const zword* arguments,
+                                int call_type) {
+    push_frame(regs, routine, argument_count, arguments, call_type);
+}
+inline void call_routine(zword routine, int argument_count, const zword* arguments, int call_type) {
+    call_routine(machine, routine, argument_count, arguments, call_type);
+}
+
+template <class State>
+ALWAYS_INLINE void return_from_routine(State& regs, zword value) {
+    regs.sp = regs.fp;
+    int call_type = pop_value(regs) >> 8;
+    // A damaged frame cannot move fp outside the stack.
+    regs.fp = std::min<uint32_t>(zword(pop_value(regs) + 1), stack_size);
+    uint32_t low = pop_value(regs);
+    uint32_t high = pop_value(regs);
+    regs.pc = low | (high << 9);
+    // A damaged frame's return address outside the story reads no result byte there; the
+    // dispatch loop stops at it.
+    if (regs.pc >= uint32_t(story_size)) return;
+    if (call_type == call_store) {
+        store_result(regs, value);
+    } else if (call_type == call_direct) {
+        save_registers(regs);
+        end_direct_call(value);
+        load_registers(regs);
+    }
+}
+inline void return_from_routine(zword value) { return_from_routine(machine, value); }
 
 // The branch bytes after an instruction: bit 7 says on which condition to branch, bit 6 a
 // one-byte offset of 0..63, else a signed 14-bit offset; offsets 0 and 1 return false and true.
-ALWAYS_INLINE void branch_on(bool condition) {
-    zbyte first = code_byte();
+template <class State>
+ALWAYS_INLINE void branch_on(State& regs, bool condition) {
+    zbyte first = code_byte(regs);
     int offset = first & 0x3F;
     if (!(first & 0x40)) {
-        offset = (offset << 8) | code_byte();
+        offset = (offset << 8) | code_byte(regs);
         if (offset & 0x2000) offset -= 0x4000;
     }
     if (bool(first & 0x80) != condition) return;
     if (offset == 0 || offset == 1)
-        return_from_routine(zword(offset));
+        return_from_routine(regs, zword(offset));
     else
-        machine.pc += offset - 2;
+        regs.pc += offset - 2;
 }
+ALWAYS_INLINE void branch_on(bool condition) { branch_on(machine, condition); }
 
 int16_t direct_call(zword routine);
 
-inline void op_call_vs() {
+ALWAYS_INLINE void op_call_vs(Registers& regs) {
     if (machine.operand_count == 0 || machine.operands[0] == 0)
-        store_result(0);
+        store_result(regs, 0);
     else
-        call_routine(machine.operands[0], machine.operand_count - 1, machine.operands + 1, call_store);
+        call_routine(regs, machine.operands[0], machine.operand_count - 1, machine.operands + 1, call_store);
 }
 
-inline void op_call_vn() {
+ALWAYS_INLINE void op_call_vn(Registers& regs) {
     if (machine.operand_count > 0 && machine.operands[0] != 0)
-        call_routine(machine.operands[0], machine.operand_count - 1, machine.operands + 1, call_discard);
+        call_routine(regs, machine.operands[0], machine.operand_count - 1, machine.operands + 1, call_discard);
 }
 
-inline void op_ret() { return_from_routine(machine.operands[0]); }
-inline void op_ret_popped() { return_from_routine(pop_value()); }
-inline void op_rtrue() { return_from_routine(1); }
-inline void op_rfalse() { return_from_routine(0); }
+ALWAYS_INLINE void op_ret(Registers& regs) { return_from_routine(regs, machine.operands[0]); }
+ALWAYS_INLINE void op_ret_popped(Registers& regs) { return_from_routine(regs, pop_value(regs)); }
+ALWAYS_INLINE void op_rtrue(Registers& regs) { return_from_routine(regs, 1); }
+ALWAYS_INLINE void op_rfalse(Registers& regs) { return_from_routine(regs, 0); }
 
-inline void op_jump() {
-    int32_t target = int32_t(machine.pc) + int16_t(machine.operands[0]) - 2;
-    // An ignored error leaves pc after the jump.
-    if (target < 0 || target >= story_size)
+ALWAYS_INLINE void op_jump(Registers& regs) {
+    size_t target = regs.pc + int16_t(machine.operands[0]) - 2;
+    // An ignored error leaves pc after the jump; a target before the story wraps above it.
+    if (target >= size_t(story_size)) {
+        save_registers(regs);
         runtime_error("Jump to illegal address");
-    else
-        machine.pc = uint32_t(target);
+        load_registers(regs);
+    } else {
+        regs.pc = target;
+    }
 }
 
-void op_catch();
+ALWAYS_INLINE void op_catch(Registers& regs) { store_result(regs, zword(regs.fp)); }
 void op_throw();
 void op_check_arg_count();

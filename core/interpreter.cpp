@@ -36,8 +36,14 @@ std::string aux_name = "story.aux";
 namespace {
 OpcodeHandler catch_slot = op_catch;
 OpcodeHandler call_1n_slot = op_call_vn;
-void op_catch_or_pop() { catch_slot(); }
-void op_call_1n_or_not() { call_1n_slot(); }
+void run_on_machine(OpcodeHandler handler) {
+    Registers regs;
+    load_registers(regs);
+    handler(regs);
+    save_registers(regs);
+}
+void op_catch_or_pop() { run_on_machine(catch_slot); }
+void op_call_1n_or_not() { run_on_machine(call_1n_slot); }
 }  // namespace
 
 void select_version_slots(int version) {
@@ -47,147 +53,147 @@ void select_version_slots(int version) {
 
 // 0OP: opcode bytes 0xB0..0xBF.
 constexpr OpcodeHandler op0_handlers[16] = {
-    op_rtrue,        // 0  rtrue: return 1
-    op_rfalse,       // 1  rfalse: return 0
-    op_print,        // 2  print the inline string
-    op_print_ret,    // 3  print the inline string, new line, return 1
-    op_nop,          // 4  nop
-    op_save,         // 5  save the game (branch in v1-3, store in v4)
-    op_restore,      // 6  restore the game
-    op_restart,      // 7  restart
-    op_ret_popped,   // 8  return the popped value
-    op_catch_or_pop, // 9  catch (v5+) / pop (v1-4)
-    op_quit,         // 10 quit
-    op_new_line,     // 11 new_line
-    op_show_status,  // 12 show_status (v1-3)
-    op_verify,       // 13 verify the checksum
-    op_extended,     // 14 extended opcode follows
-    op_piracy,       // 15 piracy: always branches
+    op_rtrue,                    // 0  rtrue: return 1
+    op_rfalse,                   // 1  rfalse: return 0
+    on_machine<op_print>,        // 2  print the inline string
+    on_machine<op_print_ret>,    // 3  print the inline string, new line, return 1
+    on_machine<op_nop>,          // 4  nop
+    on_machine<op_save>,         // 5  save the game (branch in v1-3, store in v4)
+    on_machine<op_restore>,      // 6  restore the game
+    on_machine<op_restart>,      // 7  restart
+    op_ret_popped,               // 8  return the popped value
+    on_machine<op_catch_or_pop>, // 9  catch (v5+) / pop (v1-4)
+    on_machine<op_quit>,         // 10 quit
+    on_machine<op_new_line>,     // 11 new_line
+    on_machine<op_show_status>,  // 12 show_status (v1-3)
+    on_machine<op_verify>,       // 13 verify the checksum
+    on_machine<op_extended>,     // 14 extended opcode follows
+    on_machine<op_piracy>,       // 15 piracy: always branches
 };
 
 // 1OP: opcode bytes 0x80..0xAF.
 constexpr OpcodeHandler op1_handlers[16] = {
-    op_jz,           // 0  jz a
-    op_get_sibling,  // 1  get_sibling obj -> (result) ?(branch)
-    op_get_child,    // 2  get_child obj -> (result) ?(branch)
-    op_get_parent,   // 3  get_parent obj -> (result)
-    op_get_prop_len, // 4  get_prop_len address -> (result)
-    op_inc,          // 5  inc (variable)
-    op_dec,          // 6  dec (variable)
-    op_print_addr,   // 7  print_addr byte-address
-    op_call_vs,      // 8  call_1s routine -> (result)
-    op_remove_obj,   // 9  remove_obj obj
-    op_print_obj,    // 10 print_obj obj
-    op_ret,          // 11 ret value
-    op_jump,         // 12 jump offset
-    op_print_paddr,  // 13 print_paddr packed-address
-    op_load,         // 14 load (variable) -> (result)
-    op_call_1n_or_not, // 15 call_1n routine (v5+) / not (v1-4)
+    op_jz,                       // 0  jz a
+    on_machine<op_get_sibling>,  // 1  get_sibling obj -> (result) ?(branch)
+    on_machine<op_get_child>,    // 2  get_child obj -> (result) ?(branch)
+    on_machine<op_get_parent>,   // 3  get_parent obj -> (result)
+    on_machine<op_get_prop_len>, // 4  get_prop_len address -> (result)
+    op_inc,                      // 5  inc (variable)
+    op_dec,                      // 6  dec (variable)
+    on_machine<op_print_addr>,   // 7  print_addr byte-address
+    op_call_vs,                  // 8  call_1s routine -> (result)
+    on_machine<op_remove_obj>,   // 9  remove_obj obj
+    on_machine<op_print_obj>,    // 10 print_obj obj
+    op_ret,                      // 11 ret value
+    op_jump,                     // 12 jump offset
+    on_machine<op_print_paddr>,  // 13 print_paddr packed-address
+    op_load,                     // 14 load (variable) -> (result)
+    on_machine<op_call_1n_or_not>, // 15 call_1n routine (v5+) / not (v1-4)
 };
 
 // 2OP: long form 0x00..0x7F (slot = opcode & 0x1F) and variable form 0xC0..0xDF.
 constexpr OpcodeHandler op2_handlers[32] = {
-    illegal_opcode,     // 0
-    op_je,              // 1  je a b c d ?(branch)
-    op_jl,              // 2  jl a b ?(branch)
-    op_jg,              // 3  jg a b ?(branch)
-    op_dec_chk,         // 4  dec_chk (variable) value ?(branch)
-    op_inc_chk,         // 5  inc_chk (variable) value ?(branch)
-    op_jin,             // 6  jin obj1 obj2 ?(branch)
-    op_test,            // 7  test bitmap flags ?(branch)
-    op_or,              // 8  or a b -> (result)
-    op_and,             // 9  and a b -> (result)
-    op_test_attr,       // 10 test_attr obj attribute ?(branch)
-    op_set_attr,        // 11 set_attr obj attribute
-    op_clear_attr,      // 12 clear_attr obj attribute
-    op_store,           // 13 store (variable) value
-    op_insert_obj,      // 14 insert_obj obj destination
-    op_loadw,           // 15 loadw array index -> (result)
-    op_loadb,           // 16 loadb array index -> (result)
-    op_get_prop,        // 17 get_prop obj property -> (result)
-    op_get_prop_addr,   // 18 get_prop_addr obj property -> (result)
-    op_get_next_prop,   // 19 get_next_prop obj property -> (result)
-    op_add,             // 20 add a b -> (result)
-    op_sub,             // 21 sub a b -> (result)
-    op_mul,             // 22 mul a b -> (result)
-    op_div,             // 23 div a b -> (result)
-    op_mod,             // 24 mod a b -> (result)
-    op_call_vs,         // 25 call_2s routine arg -> (result)
-    op_call_vn,         // 26 call_2n routine arg
-    op_set_colour,      // 27 set_colour foreground background
-    op_throw,           // 28 throw value stack-frame
-    illegal_opcode,     // 29
-    illegal_opcode,     // 30
-    illegal_opcode,     // 31
+    on_machine<illegal_opcode>,  // 0
+    op_je,                       // 1  je a b c d ?(branch)
+    op_jl,                       // 2  jl a b ?(branch)
+    op_jg,                       // 3  jg a b ?(branch)
+    op_dec_chk,                  // 4  dec_chk (variable) value ?(branch)
+    op_inc_chk,                  // 5  inc_chk (variable) value ?(branch)
+    on_machine<op_jin>,          // 6  jin obj1 obj2 ?(branch)
+    op_test,                     // 7  test bitmap flags ?(branch)
+    op_or,                       // 8  or a b -> (result)
+    op_and,                      // 9  and a b -> (result)
+    on_machine<op_test_attr>,    // 10 test_attr obj attribute ?(branch)
+    on_machine<op_set_attr>,     // 11 set_attr obj attribute
+    on_machine<op_clear_attr>,   // 12 clear_attr obj attribute
+    op_store,                    // 13 store (variable) value
+    on_machine<op_insert_obj>,   // 14 insert_obj obj destination
+    op_loadw,                    // 15 loadw array index -> (result)
+    op_loadb,                    // 16 loadb array index -> (result)
+    on_machine<op_get_prop>,     // 17 get_prop obj property -> (result)
+    on_machine<op_get_prop_addr>, // 18 get_prop_addr obj property -> (result)
+    on_machine<op_get_next_prop>, // 19 get_next_prop obj property -> (result)
+    op_add,                      // 20 add a b -> (result)
+    op_sub,                      // 21 sub a b -> (result)
+    op_mul,                      // 22 mul a b -> (result)
+    op_div,                      // 23 div a b -> (result)
+    op_mod,                      // 24 mod a b -> (result)
+    op_call_vs,                  // 25 call_2s routine arg -> (result)
+    op_call_vn,                  // 26 call_2n routine arg
+    on_machine<op_set_colour>,   // 27 set_colour foreground background
+    on_machine<op_throw>,        // 28 throw value stack-frame
+    on_machine<illegal_opcode>,  // 29
+    on_machine<illegal_opcode>,  // 30
+    on_machine<illegal_opcode>,  // 31
 };
 
 // VAR: opcode bytes 0xE0..0xFF.
 constexpr OpcodeHandler var_handlers[32] = {
-    op_call_vs,         // 0  call_vs routine args -> (result)
-    op_storew,          // 1  storew array index value
-    op_storeb,          // 2  storeb array index value
-    op_put_prop,        // 3  put_prop obj property value
-    op_read,            // 4  sread / aread text parse time routine
-    op_print_char,      // 5  print_char zscii
-    op_print_num,       // 6  print_num value
-    op_random,          // 7  random range -> (result)
-    op_push,            // 8  push value
-    op_pull,            // 9  pull (variable)
-    op_split_window,    // 10 split_window lines
-    op_set_window,      // 11 set_window window
-    op_call_vs,         // 12 call_vs2 routine args (up to 7) -> (result)
-    op_erase_window,    // 13 erase_window window
-    op_erase_line,      // 14 erase_line value
-    op_set_cursor,      // 15 set_cursor line column window
-    op_get_cursor,      // 16 get_cursor array
-    op_set_text_style,  // 17 set_text_style style
-    op_buffer_mode,     // 18 buffer_mode flag
-    op_output_stream,   // 19 output_stream number table width
-    op_input_stream,    // 20 input_stream number
-    op_sound_effect,    // 21 sound_effect number effect volume routine
-    op_read_char,       // 22 read_char 1 time routine -> (result)
-    op_scan_table,      // 23 scan_table x table len form -> (result) ?(branch)
-    op_not,             // 24 not value -> (result)
-    op_call_vn,         // 25 call_vn routine args
-    op_call_vn,         // 26 call_vn2 routine args
-    op_tokenise,        // 27 tokenise text parse dictionary flag
-    op_encode_text,     // 28 encode_text zscii-text length from coded-text
-    op_copy_table,      // 29 copy_table first second size
-    op_print_table,     // 30 print_table zscii-text width height skip
-    op_check_arg_count, // 31 check_arg_count argument-number ?(branch)
+    op_call_vs,                  // 0  call_vs routine args -> (result)
+    op_storew,                   // 1  storew array index value
+    op_storeb,                   // 2  storeb array index value
+    on_machine<op_put_prop>,     // 3  put_prop obj property value
+    on_machine<op_read>,         // 4  sread / aread text parse time routine
+    on_machine<op_print_char>,   // 5  print_char zscii
+    on_machine<op_print_num>,    // 6  print_num value
+    on_machine<op_random>,       // 7  random range -> (result)
+    op_push,                     // 8  push value
+    on_machine<op_pull>,         // 9  pull (variable)
+    on_machine<op_split_window>, // 10 split_window lines
+    on_machine<op_set_window>,   // 11 set_window window
+    op_call_vs,                  // 12 call_vs2 routine args (up to 7) -> (result)
+    on_machine<op_erase_window>, // 13 erase_window window
+    on_machine<op_erase_line>,   // 14 erase_line value
+    on_machine<op_set_cursor>,   // 15 set_cursor line column window
+    on_machine<op_get_cursor>,   // 16 get_cursor array
+    on_machine<op_set_text_style>, // 17 set_text_style style
+    on_machine<op_buffer_mode>,  // 18 buffer_mode flag
+    on_machine<op_output_stream>, // 19 output_stream number table width
+    on_machine<op_input_stream>, // 20 input_stream number
+    on_machine<op_sound_effect>, // 21 sound_effect number effect volume routine
+    on_machine<op_read_char>,    // 22 read_char 1 time routine -> (result)
+    on_machine<op_scan_table>,   // 23 scan_table x table len form -> (result) ?(branch)
+    op_not,                      // 24 not value -> (result)
+    op_call_vn,                  // 25 call_vn routine args
+    op_call_vn,                  // 26 call_vn2 routine args
+    on_machine<op_tokenise>,     // 27 tokenise text parse dictionary flag
+    on_machine<op_encode_text>,  // 28 encode_text zscii-text length from coded-text
+    on_machine<op_copy_table>,   // 29 copy_table first second size
+    on_machine<op_print_table>,  // 30 print_table zscii-text width height skip
+    on_machine<op_check_arg_count>, // 31 check_arg_count argument-number ?(branch)
 };
 
 // EXT: after 0xBE, slot = extended opcode number.
-constexpr OpcodeHandler ext_handlers[29] = {
-    op_save,            // 0  save table bytes name -> (result)
-    op_restore,         // 1  restore table bytes name -> (result)
-    op_log_shift,       // 2  log_shift number places -> (result)
-    op_art_shift,       // 3  art_shift number places -> (result)
-    op_set_font,        // 4  set_font font -> (result)
-    op_draw_picture,    // 5  draw_picture picture y x
-    op_picture_data,    // 6  picture_data picture array ?(branch)
-    op_erase_picture,   // 7  erase_picture picture y x
-    op_set_margins,     // 8  set_margins left right window
-    op_save_undo,       // 9  save_undo -> (result)
-    op_restore_undo,    // 10 restore_undo -> (result)
-    illegal_opcode,     // 11 print_unicode: not provided
-    op_check_unicode,   // 12 check_unicode: not provided
-    illegal_opcode,     // 13
-    illegal_opcode,     // 14
-    illegal_opcode,     // 15
-    op_move_window,     // 16 move_window window y x
-    op_window_size,     // 17 window_size window y x
-    op_window_style,    // 18 window_style window flags operation
-    op_get_wind_prop,   // 19 get_wind_prop window property -> (result)
-    op_scroll_window,   // 20 scroll_window window pixels
-    op_pop_stack,       // 21 pop_stack items stack
-    op_read_mouse,      // 22 read_mouse array
-    op_mouse_window,    // 23 mouse_window window
-    op_push_stack,      // 24 push_stack value stack ?(branch)
-    op_put_wind_prop,   // 25 put_wind_prop window property value
-    op_print_form,      // 26 print_form formatted-table
-    op_make_menu,       // 27 make_menu number table ?(branch)
-    op_picture_table,   // 28 picture_table table
+constexpr MachineHandler ext_handlers[29] = {
+    op_save,                     // 0  save table bytes name -> (result)
+    op_restore,                  // 1  restore table bytes name -> (result)
+    op_log_shift,                // 2  log_shift number places -> (result)
+    op_art_shift,                // 3  art_shift number places -> (result)
+    op_set_font,                 // 4  set_font font -> (result)
+    op_draw_picture,             // 5  draw_picture picture y x
+    op_picture_data,             // 6  picture_data picture array ?(branch)
+    op_erase_picture,             // 7  erase_picture picture y x
+    op_set_margins,              // 8  set_margins left right window
+    op_save_undo,                // 9  save_undo -> (result)
+    op_restore_undo,             // 10 restore_undo -> (result)
+    illegal_opcode,              // 11 print_unicode: not provided
+    op_check_unicode,             // 12 check_unicode: not provided
+    illegal_opcode,              // 13
+    illegal_opcode,              // 14
+    illegal_opcode,              // 15
+    op_move_window,              // 16 move_window window y x
+    op_window_size,              // 17 window_size window y x
+    op_window_style,             // 18 window_style window flags operation
+    op_get_wind_prop,             // 19 get_wind_prop window property -> (result)
+    op_scroll_window,             // 20 scroll_window window pixels
+    op_pop_stack,                // 21 pop_stack items stack
+    op_read_mouse,               // 22 read_mouse array
+    op_mouse_window,             // 23 mouse_window window
+    op_push_stack,               // 24 push_stack value stack ?(branch)
+    op_put_wind_prop,             // 25 put_wind_prop window property value
+    op_print_form,               // 26 print_form formatted-table
+    op_make_menu,                // 27 make_menu number table ?(branch)
+    op_picture_table,             // 28 picture_table table
 };
 
 void derive_file_names(const std::string& story_path) {
@@ -253,15 +259,17 @@ void runtime_error(const char* message) {
 
 namespace {
 
-ALWAYS_INLINE zword variable_value(int variable) {
-    if (variable == 0) return pop_value();
-    if (variable < 16) return local_variable(variable);
-    return get_word(global_address(variable));
+template <class State>
+ALWAYS_INLINE zword variable_value(State& regs, int variable) {
+    if (variable == 0) return pop_value(regs);
+    if (variable < 16) return local_variable(regs, variable);
+    return read_word_at(global_variable(regs, variable));
 }
 
 // Decodes the operands whose types (0 large constant, 1 small constant, 2 variable,
 // 3 omitted) the byte gives from the left, reading code at `code`; returns the code after them.
-ALWAYS_INLINE const zbyte* decode_typed_operands(zbyte types, const zbyte* code) {
+template <class State>
+ALWAYS_INLINE const zbyte* decode_typed_operands(State& regs, zbyte types, const zbyte* code) {
     int count = machine.operand_count;
     for (int shift = 6; shift >= 0; shift -= 2) {
         int type = (types >> shift) & 3;
@@ -270,7 +278,7 @@ ALWAYS_INLINE const zbyte* decode_typed_operands(zbyte types, const zbyte* code)
         if (type == 1) {
             value = *code++;
         } else if (type == 2) {
-            value = variable_value(*code++);
+            value = variable_value(regs, *code++);
         } else {
             value = read_word_at(code);
             code += 2;
@@ -281,38 +289,33 @@ ALWAYS_INLINE const zbyte* decode_typed_operands(zbyte types, const zbyte* code)
     return code;
 }
 
-// Operand values are read from the code after the opcode byte at `pc`; pc is advanced past
+// Operand values are read from the code after the opcode byte at pc; pc is advanced past
 // them before the handler runs, so the handler reads its store and branch bytes next.
-ALWAYS_INLINE void set_operands(uint32_t pc, int length, int count) {
-    machine.pc = pc + length;
+ALWAYS_INLINE void set_operands(Registers& regs, int length, int count) {
+    regs.pc += length;
     machine.operand_count = count;
 }
 
 // The two operands of a long-form instruction; bits 6 and 5 of the opcode make each a
 // variable instead of a small constant.
 template <bool first_variable, bool second_variable>
-ALWAYS_INLINE void decode_long_form(uint32_t pc, const zbyte* code) {
-    machine.operands[0] = first_variable ? variable_value(code[1]) : code[1];
-    machine.operands[1] = second_variable ? variable_value(code[2]) : code[2];
-    set_operands(pc, 3, 2);
+ALWAYS_INLINE void decode_long_form(Registers& regs, const zbyte* code) {
+    machine.operands[0] = first_variable ? variable_value(regs, code[1]) : code[1];
+    machine.operands[1] = second_variable ? variable_value(regs, code[2]) : code[2];
+    set_operands(regs, 3, 2);
 }
 
-ALWAYS_INLINE void decode_variable_form(uint32_t pc, const zbyte* code, bool two_type_bytes) {
+ALWAYS_INLINE void decode_variable_form(Registers& regs, const zbyte* code, bool two_type_bytes) {
     machine.operand_count = 0;
     const zbyte* end;
     if (two_type_bytes)
-        end = decode_typed_operands(code[2], decode_typed_operands(code[1], code + 3));
+        end = decode_typed_operands(regs, code[2], decode_typed_operands(regs, code[1], code + 3));
     else
-        end = decode_typed_operands(code[1], code + 2);
-    machine.pc = pc + uint32_t(end - code);
+        end = decode_typed_operands(regs, code[1], code + 2);
+    regs.pc += size_t(end - code);
 }
 
 }  // namespace
-
-void load_all_operands(zbyte types) {
-    const zbyte* code = story_image + machine.pc;
-    machine.pc += uint32_t(decode_typed_operands(types, code) - code);
-}
 
 #ifdef TELLMOOR_INSTRUCTION_BUDGET
 // Fuzzing builds only: the dispatch loop ends the story when the budget runs out.
@@ -334,6 +337,7 @@ long instruction_budget = 0;
 #ifdef TELLMOOR_INSTRUCTION_BUDGET
 #define SPEND_BUDGET                \
     if (--instruction_budget < 0) { \
+        save_registers(regs);       \
         set_exit_level(4);          \
         return;                     \
     }
@@ -343,17 +347,16 @@ long instruction_budget = 0;
 
 // Branches, returns and running off the end can put pc anywhere; no instruction starts
 // outside the story.
-#define NEXT_INSTRUCTION                   \
-    SPEND_BUDGET                           \
-    pc = machine.pc;                       \
-    if (pc >= machine.pc_bound) goto stop; \
-    code = image + pc;                     \
+#define NEXT_INSTRUCTION                        \
+    SPEND_BUDGET                                \
+    if (regs.pc >= machine.pc_bound) goto stop; \
+    code = regs.image + regs.pc;                \
     goto* opcode_labels[code[0]];
 
 #define LONG_FORM(name, n, first_variable, second_variable)           \
     name##_##n:                                                       \
-    decode_long_form<first_variable, second_variable>(pc, code);      \
-    op2_handlers[n]();                                                \
+    decode_long_form<first_variable, second_variable>(regs, code);    \
+    op2_handlers[n](regs);                                            \
     NEXT_INSTRUCTION
 #define LONG_SMALL_SMALL(name, n) LONG_FORM(name, n, false, false)
 #define LONG_SMALL_VARIABLE(name, n) LONG_FORM(name, n, false, true)
@@ -361,29 +364,29 @@ long instruction_budget = 0;
 #define LONG_VARIABLE_VARIABLE(name, n) LONG_FORM(name, n, true, true)
 #define TWO_OPERAND_VARIABLE(name, n)      \
     name##_##n:                            \
-    decode_variable_form(pc, code, false); \
-    op2_handlers[n]();                     \
+    decode_variable_form(regs, code, false); \
+    op2_handlers[n](regs);                   \
     NEXT_INSTRUCTION
 // Slot 15 is not in versions 1-4.
 #define ONE_OPERAND(name, n, value, length) \
     name##_##n:                             \
     machine.operands[0] = value;            \
-    set_operands(pc, length, 1);            \
-    op1_handlers[n]();                      \
+    set_operands(regs, length, 1);          \
+    op1_handlers[n](regs);                  \
     NEXT_INSTRUCTION
 #define ONE_LARGE(name, n) ONE_OPERAND(name, n, read_word_at(code + 1), 3)
 #define ONE_SMALL(name, n) ONE_OPERAND(name, n, code[1], 2)
-#define ONE_VARIABLE(name, n) ONE_OPERAND(name, n, variable_value(code[1]), 2)
+#define ONE_VARIABLE(name, n) ONE_OPERAND(name, n, variable_value(regs, code[1]), 2)
 #define NO_OPERAND(name, n)          \
     name##_##n:                      \
-    set_operands(pc, 1, 0);          \
-    op0_handlers[n]();               \
+    set_operands(regs, 1, 0);        \
+    op0_handlers[n](regs);           \
     NEXT_INSTRUCTION
 // call_vs2 and call_vn2 (slots 12 and 26) have a second byte of operand types.
 #define VARIABLE(name, n)                                   \
     name##_##n:                                             \
-    decode_variable_form(pc, code, n == 12 || n == 26);     \
-    var_handlers[n]();                                      \
+    decode_variable_form(regs, code, n == 12 || n == 26);   \
+    var_handlers[n](regs);                                  \
     NEXT_INSTRUCTION
 
 void interpret() {
@@ -399,9 +402,8 @@ void interpret() {
         EACH_SLOT_0_31(LABEL_ADDRESS, two_var)     // 0xC0..0xDF
         EACH_SLOT_0_31(LABEL_ADDRESS, var)         // 0xE0..0xFF
     };
-    // No opcode moves or resizes the image.
-    const zbyte* const image = story_image;
-    uint32_t pc;
+    Registers regs;
+    load_registers(regs);
     const zbyte* code;
     set_exit_level(machine.exit_level);
     NEXT_INSTRUCTION
@@ -416,6 +418,7 @@ void interpret() {
     EACH_SLOT_0_31(TWO_OPERAND_VARIABLE, two_var)
     EACH_SLOT_0_31(VARIABLE, var)
 stop:
+    save_registers(regs);
     if (machine.exit_level == 0) host_fatal_error("Jump to illegal address");
 }
 
@@ -445,7 +448,10 @@ void op_piracy() { branch_on(true); }
 
 void op_extended() {
     zbyte number = code_byte();
-    load_all_operands(code_byte());
+    zbyte types = code_byte();
+    const zbyte* code = story_image + machine.pc;
+    machine.operand_count = 0;
+    machine.pc += uint32_t(decode_typed_operands(machine, types, code) - code);
     if (number < 29) ext_handlers[number]();
 }
 

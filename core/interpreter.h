@@ -5,13 +5,25 @@
 
 #include "core/machine.h"
 
-using OpcodeHandler = void (*)();
+// A handler runs on the registers of the dispatch loop. Most handlers work on the machine's
+// registers instead, and are listed in the tables through on_machine.
+using OpcodeHandler = void (*)(Registers& regs);
+
+// Extended opcodes all work on the machine's registers.
+using MachineHandler = void (*)();
+
+template <MachineHandler handler>
+ALWAYS_INLINE void on_machine(Registers& regs) {
+    save_registers(regs);
+    handler();
+    load_registers(regs);
+}
 
 extern const OpcodeHandler op0_handlers[16];
 extern const OpcodeHandler op1_handlers[16];
 extern const OpcodeHandler op2_handlers[32];
 extern const OpcodeHandler var_handlers[32];
-extern const OpcodeHandler ext_handlers[29];
+extern const MachineHandler ext_handlers[29];
 
 // Default file names, derived from the story's path at start-up.
 extern std::string transcript_name;
@@ -30,7 +42,6 @@ void runtime_error(const char* message);
 void derive_file_names(const std::string& story_path);
 void select_version_slots(int version);
 
-void load_all_operands(zbyte types);
 
 void op_quit();
 void op_nop();

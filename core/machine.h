@@ -10,9 +10,10 @@ using zbyte = uint8_t;
 using zword = uint16_t;
 
 // The image is allocated with this much zero-filled room past max(story_size, 65536), so that
-// every 16-bit address, the byte after it, and the operands of an instruction that starts
-// inside the story all lie inside the allocation.
-constexpr uint32_t image_padding = 64;
+// every 16-bit address, the byte after it, the operands of an instruction that starts inside
+// the story, and the 240 global variables after any global table address all lie inside the
+// allocation.
+constexpr uint32_t image_padding = 512;
 
 enum StoryQuirk { quirk_none = 0, quirk_beyond_zork = 1, quirk_sherlock = 2 };
 
@@ -66,7 +67,7 @@ struct MachineState {
     zword operands[8];
     int operand_count;
     int exit_level;            // the dispatch loop runs while it is 0 (see set_exit_level)
-    uint32_t pc_bound;         // story_size while exit_level is 0, else 0
+    size_t pc_bound;           // story_size while exit_level is 0, else 0
     OperandRecord operand_ring[3];
     int ring_index;
 };
@@ -98,20 +99,11 @@ ALWAYS_INLINE zbyte get_byte(zword address) { return story_image[address]; }
 ALWAYS_INLINE zword get_word(zword address) { return read_word_at(story_image + address); }
 ALWAYS_INLINE void put_word_raw(zword address, zword value) { write_word_at(story_image + address, value); }
 
-// Code bytes at pc. The dispatch loop guarantees that an instruction starts below story_size,
-// so its operand bytes lie inside the padding at worst.
-ALWAYS_INLINE zbyte code_byte() { return story_image[machine.pc++]; }
-ALWAYS_INLINE zword code_word() {
-    zword w = read_word_at(story_image + machine.pc);
-    machine.pc += 2;
-    return w;
-}
-
 // The dispatch loop checks one bound per instruction: an instruction must start below
 // pc_bound, which drops to 0 while the loop is to stop.
 inline void set_exit_level(int level) {
     machine.exit_level = level;
-    machine.pc_bound = level == 0 ? uint32_t(story_size) : 0;
+    machine.pc_bound = level == 0 ? size_t(story_size) : 0;
 }
 
 // The byte address of a packed routine or string address; versions 6 and 7 add eight times
@@ -130,14 +122,60 @@ inline zword operand_or(int n, zword missing = 0) {
     return n < machine.operand_count ? machine.operands[n] : missing;
 }
 
+// The machine's registers pc, sp and fp. While the dispatch loop runs it keeps them in a
+// Registers of its own, which the compiler holds in processor registers; everywhere else they
+// live in `machine`. The helpers below work on either: an argument `regs` is `machine` itself
+// or the loop's Registers.
+struct Registers {
+    zbyte* image;    // story_image
+    zbyte* globals;  // story_image + header.global_table
+    size_t pc;       // as wide as an address: a branch before the story wraps far above it
+    uint32_t sp;
+    uint32_t fp;
+};
+
+inline zbyte* image_of(MachineState&) { return story_image; }
+ALWAYS_INLINE zbyte* image_of(Registers& regs) { return regs.image; }
+inline zbyte* globals_of(MachineState&) { return story_image + header.global_table; }
+ALWAYS_INLINE zbyte* globals_of(Registers& regs) { return regs.globals; }
+
+// Code outside the loop sees the registers in `machine`: the loop's copy is saved there
+// before such code runs, and loaded again after it.
+inline void save_registers(MachineState&) {}
+inline void load_registers(MachineState&) {}
+ALWAYS_INLINE void save_registers(Registers& regs) {
+    machine.pc = uint32_t(regs.pc);
+    machine.sp = regs.sp;
+    machine.fp = regs.fp;
+}
+ALWAYS_INLINE void load_registers(Registers& regs) {
+    regs = Registers{story_image, story_image + header.global_table, machine.pc, machine.sp, machine.fp};
+}
+
+// Code bytes at pc. The dispatch loop guarantees that an instruction starts below story_size,
+// so its operand bytes lie inside the padding at worst.
+template <class State>
+ALWAYS_INLINE zbyte code_byte(State& regs) { return image_of(regs)[regs.pc++]; }
+ALWAYS_INLINE zbyte code_byte() { return code_byte(machine); }
+
 // The evaluation stack. A pop from an empty stack gives 0 and a push past its bottom is
 // dropped, so sp never leaves 0..1024.
-ALWAYS_INLINE void push_value(zword value) {
-    if (machine.sp > 0) machine.stack[--machine.sp] = value;
+template <class State>
+ALWAYS_INLINE void push_value(State& regs, zword value) {
+    if (regs.sp > 0) machine.stack[--regs.sp] = value;
 }
-ALWAYS_INLINE zword pop_value() {
-    return machine.sp < stack_size ? machine.stack[machine.sp++] : zword(0);
+template <class State>
+ALWAYS_INLINE zword pop_value(State& regs) {
+    return regs.sp < stack_size ? machine.stack[regs.sp++] : zword(0);
 }
+ALWAYS_INLINE void push_value(zword value) { push_value(machine, value); }
+ALWAYS_INLINE zword pop_value() { return pop_value(machine); }
+
 // Local n (1..15) of the current frame; the mask keeps a damaged frame inside the stack.
-ALWAYS_INLINE zword& local_variable(int n) { return machine.stack[(machine.fp - n) & (stack_size - 1)]; }
-ALWAYS_INLINE zword global_address(int v) { return zword(header.global_table + 2 * (v - 16)); }
+template <class State>
+ALWAYS_INLINE zword& local_variable(State& regs, int n) {
+    return machine.stack[(regs.fp - n) & (stack_size - 1)];
+}
+// Global variable v (16..255), a big-endian word.
+template <class State>
+ALWAYS_INLINE zbyte* global_variable(State& regs, int v) { return globals_of(regs) + 2 * (v - 16); }

@@ -13,18 +13,28 @@ void store_guarded_byte(zword address, zbyte value);
 
 // Stores into dynamic memory; a store outside it, or into the byte of Flags 2 that
 // switches the transcript, takes the guarded path.
-ALWAYS_INLINE void store_byte(zword address, zbyte value) {
-    if (address >= header.dynamic_size || address == 17)
+template <class State>
+ALWAYS_INLINE void store_byte(State& regs, zword address, zbyte value) {
+    if (address >= header.dynamic_size || address == 17) {
+        save_registers(regs);
         store_guarded_byte(address, value);
-    else
-        story_image[address] = value;
-}
-
-ALWAYS_INLINE void store_word(zword address, zword value) {
-    if (uint32_t(address) + 1 >= header.dynamic_size || address == 16 || address == 17) {
-        store_guarded_byte(address, zbyte(value >> 8));
-        store_guarded_byte(zword(address + 1), zbyte(value));
+        load_registers(regs);
     } else {
-        write_word_at(story_image + address, value);
+        image_of(regs)[address] = value;
     }
 }
+
+template <class State>
+ALWAYS_INLINE void store_word(State& regs, zword address, zword value) {
+    if (uint32_t(address) + 1 >= header.dynamic_size || address == 16 || address == 17) {
+        save_registers(regs);
+        store_guarded_byte(address, zbyte(value >> 8));
+        store_guarded_byte(zword(address + 1), zbyte(value));
+        load_registers(regs);
+    } else {
+        write_word_at(image_of(regs) + address, value);
+    }
+}
+
+ALWAYS_INLINE void store_byte(zword address, zbyte value) { store_byte(machine, address, value); }
+ALWAYS_INLINE void store_word(zword address, zword value) { store_word(machine, address, value); }

@@ -190,7 +190,10 @@ TEST_F(Calls, ReturnWithoutAFrameStaysInsideTheStack) {
     story.code(quit);
     start_story(story.save(dir));
     machine.pc = StoryBuilder::code_start;
-    op_ret_popped();
+    Registers regs;
+    load_registers(regs);
+    op_ret_popped(regs);
+    save_registers(regs);
     EXPECT_LE(machine.sp, uint32_t(stack_size));
     EXPECT_LE(machine.fp, uint32_t(stack_size));
     EXPECT_LT(machine.pc, uint32_t(story_size));
