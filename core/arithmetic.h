@@ -15,7 +15,7 @@ template <class State>
 ALWAYS_INLINE zword read_variable_in_place(State& regs, int variable) {
     if (variable == 0) return regs.sp < stack_size ? machine.stack[regs.sp] : zword(0);
     if (variable < 16) return local_variable(regs, variable);
-    return read_word_at(global_variable(regs, variable));
+    return read_word_at(named_global(regs, variable));
 }
 
 template <class State>
@@ -29,7 +29,7 @@ ALWAYS_INLINE void write_variable_in_place(State& regs, int variable, zword valu
     } else if (variable < 16) {
         local_variable(regs, variable) = value;
     } else {
-        write_word_at(global_variable(regs, variable), value);
+        write_word_at(named_global(regs, variable), value);
     }
 }
 

@@ -200,6 +200,28 @@ TEST_F(Arithmetic, VariableZeroInPlace) {
     EXPECT_EQ(machine.stack[machine.sp], 10);
 }
 
+// Opcodes that take a variable's number as an operand may be given any number: above 255 it
+// names a global whose address wraps at 16 bits, and nothing is read or written outside.
+TEST_F(Arithmetic, VariableNumbersAbove255NameWrappedGlobals) {
+    struct Case {
+        zword variable;
+        zword address;  // globals at 0x100 + 2 * (variable - 16), cut to 16 bits
+    };
+    for (Case c : {Case{784, 0x700}, Case{0xFFFF, 0xDE}}) {
+        SCOPED_TRACE(c.variable);
+        StoryBuilder story(5);
+        story.code(op2(13, large(c.variable), small(41)) +   // store
+                   op1(5, large(c.variable)) +               // inc
+                   op1(14, large(c.variable)) + Code{g0} +   // load
+                   opv(9, {large(c.variable)}) +             // pull: the stack is empty, 0
+                   op2(15, large(c.address), small(0)) + Code{g1} + quit);
+        ASSERT_EQ(run(story), RunEnd::quit);
+        EXPECT_EQ(global(g0), 42);
+        EXPECT_EQ(global(g1), 0);
+        free_story();
+    }
+}
+
 TEST_F(Arithmetic, PullZeroReplacesTheNextWord) {
     StoryBuilder story(5);
     story.code(opv(8, {small(1)}) + opv(8, {small(2)}) + opv(8, {small(3)}) + opv(9, {small(sp_var)}) + quit);
