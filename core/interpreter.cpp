@@ -2,6 +2,7 @@
 // the fetch/decode/dispatch loop and the five opcode tables.
 #include "core/interpreter.h"
 
+#include <array>
 #include <cstring>
 
 #include "core/arithmetic.h"
@@ -315,6 +316,41 @@ ALWAYS_INLINE void decode_variable_form(Registers& regs, const zbyte* code, bool
     regs.pc += size_t(end - code);
 }
 
+// The operand of the given type (0 large constant, 1 small constant, 2 variable) at `code`,
+// which is advanced past it.
+ALWAYS_INLINE zword typed_operand(Registers& regs, int type, const zbyte*& code) {
+    if (type == 0) {
+        zword value = read_word_at(code);
+        code += 2;
+        return value;
+    }
+    zbyte byte = *code++;
+    return type == 1 ? byte : variable_value(regs, byte);
+}
+
+// Whether each byte of operand types gives exactly two operands.
+constexpr std::array<bool, 256> two_operand_types = [] {
+    std::array<bool, 256> table{};
+    for (int types = 0; types < 256; ++types)
+        table[types] = (types & 0x0F) == 0x0F && (types & 0xC0) != 0xC0 && (types & 0x30) != 0x30;
+    return table;
+}();
+
+// A two-operand opcode in variable form nearly always has two operands: that case is decoded
+// in line, others as any variable form.
+ALWAYS_INLINE void decode_two_operand_variable_form(Registers& regs, const zbyte* code) {
+    zbyte types = code[1];
+    if (!two_operand_types[types]) {
+        decode_variable_form(regs, code, false);
+        return;
+    }
+    const zbyte* operand = code + 2;
+    machine.operands[0] = typed_operand(regs, types >> 6, operand);
+    machine.operands[1] = typed_operand(regs, (types >> 4) & 3, operand);
+    machine.operand_count = 2;
+    regs.pc += size_t(operand - code);
+}
+
 }  // namespace
 
 #ifdef TELLMOOR_INSTRUCTION_BUDGET
@@ -362,10 +398,10 @@ long instruction_budget = 0;
 #define LONG_SMALL_VARIABLE(name, n) LONG_FORM(name, n, false, true)
 #define LONG_VARIABLE_SMALL(name, n) LONG_FORM(name, n, true, false)
 #define LONG_VARIABLE_VARIABLE(name, n) LONG_FORM(name, n, true, true)
-#define TWO_OPERAND_VARIABLE(name, n)      \
-    name##_##n:                            \
-    decode_variable_form(regs, code, false); \
-    op2_handlers[n](regs);                   \
+#define TWO_OPERAND_VARIABLE(name, n)             \
+    name##_##n:                                   \
+    decode_two_operand_variable_form(regs, code); \
+    op2_handlers[n](regs);                        \
     NEXT_INSTRUCTION
 // Slot 15 is not in versions 1-4.
 #define ONE_OPERAND(name, n, value, length) \
