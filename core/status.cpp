@@ -2,6 +2,8 @@
 // moves or the time of day on the right, laid out for wide and narrow screens.
 #include "core/status.h"
 
+#include <string>
+
 #include "core/machine.h"
 #include "core/output.h"
 #include "core/text.h"
@@ -55,7 +57,9 @@ void show_status() {
 
 void pad_to(int n) {
     flush_word_buffer();
-    for (int k = room_left() / host_char_width(' '); k > n; --k) screen_put_char(' ');
+    int blanks = room_left() / host_char_width(' ') - n;
+    // The blanks fit the room left, so they go to the screen in one piece.
+    if (blanks > 0) screen_put_word(std::string(size_t(blanks), ' ').c_str());
 }
 
 void op_show_status() {

@@ -31,26 +31,29 @@ int BatchSession::LowerTop() const {
     return std::clamp(top, 0, std::max(m_view.GetRows() - 1, 0));
 }
 
-// A cell holds the character of its code; the output is UTF-8.
-static void append_utf8(std::string& text, char16_t c) {
+// A cell holds the character of its code; the output is UTF-8, at most three bytes a cell.
+static char* put_utf8(char* out, char16_t c) {
     if (c < 0x80) {
-        text += char(c);
+        *out++ = char(c);
     } else if (c < 0x800) {
-        text += char(0xC0 | (c >> 6));
-        text += char(0x80 | (c & 0x3F));
+        *out++ = char(0xC0 | (c >> 6));
+        *out++ = char(0x80 | (c & 0x3F));
     } else {
-        text += char(0xE0 | (c >> 12));
-        text += char(0x80 | ((c >> 6) & 0x3F));
-        text += char(0x80 | (c & 0x3F));
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
     }
+    return out;
 }
 
 std::string BatchSession::RowText(int row, int from_column, int to_column) const {
-    std::string text;
-    for (int c = from_column; c < to_column; ++c) {
-        char16_t cell = m_view.CellChar(row, c);
-        append_utf8(text, cell ? cell : u' ');  // cells never written since the grid was made
-    }
+    size_t cells_wanted = size_t(std::max(to_column - from_column, 0));
+    std::string text(3 * cells_wanted + 1, '\0');  // and room for a line end
+    char* out = text.data();
+    const char16_t* cells = m_view.RowCells(row);
+    for (int c = from_column; c < to_column; ++c)
+        out = put_utf8(out, cells[c] ? cells[c] : u' ');  // cells never written since the grid was made
+    text.resize(size_t(out - text.data()));
     return text;
 }
 
@@ -61,12 +64,11 @@ void BatchSession::PrintLine(int row) {
     bool anchored = row == m_anchorRow && (m_anchorColumn > 0 || m_anchorLineEnded);
     std::string text = RowText(row, anchored ? m_anchorColumn : 0, m_view.GetColumns());
     trim_right(text);
-    if (anchored) {
-        if (!text.empty() || !m_anchorLineEnded) m_backend.Write(text + "\n");
-    } else if (!text.empty() || m_seenText) {
-        m_backend.Write(text + "\n");
-    }
-    if (!text.empty()) m_seenText = true;
+    bool blank = text.empty();
+    bool shown = !blank || (anchored ? !m_anchorLineEnded : m_seenText);
+    text += '\n';
+    if (shown) m_backend.Write(text);
+    if (!blank) m_seenText = true;
 }
 
 void BatchSession::PrintLines(int from, int to) {

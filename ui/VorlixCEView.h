@@ -75,7 +75,8 @@ public:
     intptr_t OnMessage(unsigned message, intptr_t wparam, intptr_t lparam) override;
 
     // The grid as it stands, for the batch front end and tests: callers keep the grid still.
-    char16_t CellChar(int row, int column) const { return m_chars[row * m_columns + column]; }
+    char16_t CellChar(int row, int column) const { return RowCells(row)[column]; }
+    const char16_t* RowCells(int row) const { return &m_chars[row * m_columns]; }
     CellAttribute CellAttr(int row, int column) const { return m_attrs[row * m_columns + column]; }
     bool HasGrid() const { return m_chars != nullptr; }
     void SetGridListener(GridListener* listener) { m_listener = listener; }
