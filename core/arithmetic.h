@@ -62,9 +62,7 @@ ALWAYS_INLINE void op_mul(Registers& regs) {
 // After an ignored division by zero the result is 0.
 ALWAYS_INLINE bool divisor_is_zero(Registers& regs) {
     if (machine.operands[1] != 0) return false;
-    save_registers(regs);
-    runtime_error("Division by zero");
-    load_registers(regs);
+    runtime_error(regs, "Division by zero");
     store_result(regs, 0);
     return true;
 }

@@ -144,13 +144,10 @@ ALWAYS_INLINE void op_rfalse(Registers& regs) { return_from_routine(regs, 0); }
 ALWAYS_INLINE void op_jump(Registers& regs) {
     size_t target = regs.pc + int16_t(machine.operands[0]) - 2;
     // An ignored error leaves pc after the jump; a target before the story wraps above it.
-    if (target >= size_t(story_size)) {
-        save_registers(regs);
-        runtime_error("Jump to illegal address");
-        load_registers(regs);
-    } else {
+    if (target >= size_t(story_size))
+        runtime_error(regs, "Jump to illegal address");
+    else
         regs.pc = target;
-    }
 }
 
 ALWAYS_INLINE void op_catch(Registers& regs) { store_result(regs, zword(regs.fp)); }

@@ -75,9 +75,9 @@ constexpr OpcodeHandler op0_handlers[16] = {
 // 1OP: opcode bytes 0x80..0xAF.
 constexpr OpcodeHandler op1_handlers[16] = {
     op_jz,                       // 0  jz a
-    on_machine<op_get_sibling>,  // 1  get_sibling obj -> (result) ?(branch)
-    on_machine<op_get_child>,    // 2  get_child obj -> (result) ?(branch)
-    on_machine<op_get_parent>,   // 3  get_parent obj -> (result)
+    op_get_sibling,              // 1  get_sibling obj -> (result) ?(branch)
+    op_get_child,                // 2  get_child obj -> (result) ?(branch)
+    op_get_parent,               // 3  get_parent obj -> (result)
     on_machine<op_get_prop_len>, // 4  get_prop_len address -> (result)
     op_inc,                      // 5  inc (variable)
     op_dec,                      // 6  dec (variable)
@@ -100,11 +100,11 @@ constexpr OpcodeHandler op2_handlers[32] = {
     op_jg,                       // 3  jg a b ?(branch)
     op_dec_chk,                  // 4  dec_chk (variable) value ?(branch)
     op_inc_chk,                  // 5  inc_chk (variable) value ?(branch)
-    on_machine<op_jin>,          // 6  jin obj1 obj2 ?(branch)
+    op_jin,                      // 6  jin obj1 obj2 ?(branch)
     op_test,                     // 7  test bitmap flags ?(branch)
     op_or,                       // 8  or a b -> (result)
     op_and,                      // 9  and a b -> (result)
-    on_machine<op_test_attr>,    // 10 test_attr obj attribute ?(branch)
+    op_test_attr,                // 10 test_attr obj attribute ?(branch)
     on_machine<op_set_attr>,     // 11 set_attr obj attribute
     on_machine<op_clear_attr>,   // 12 clear_attr obj attribute
     op_store,                    // 13 store (variable) value

@@ -39,6 +39,13 @@ int interpreter_main();
 void reset_globals();
 void interpret();
 void runtime_error(const char* message);
+// The same from code that may hold the loop's registers.
+template <class State>
+inline void runtime_error(State& regs, const char* message) {
+    save_registers(regs);
+    runtime_error(message);
+    load_registers(regs);
+}
 void derive_file_names(const std::string& story_path);
 void select_version_slots(int version);
 

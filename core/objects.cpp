@@ -23,39 +23,13 @@ void reset_watch_flags() {
     watch_object_locating = false;
 }
 
-static bool small_objects() { return header.version <= 3; }
-static int max_object() { return small_objects() ? 255 : 2000; }
 static int property_mask() { return small_objects() ? 0x1F : 0x3F; }
-
-// The entry address of an object, without validation: for objects met in the tree.
-static zword entry_of(zword object) {
-    if (small_objects()) return zword(header.object_table + 62 + 9 * (object - 1));
-    return zword(header.object_table + 126 + 14 * (object - 1));
-}
-
-zword object_address(zword object) {
-    if (object > max_object()) runtime_error("Illegal object number");
-    return entry_of(object);
-}
-
-enum Link { link_parent = 0, link_sibling = 1, link_child = 2 };
-
-static zword read_link(zword entry, Link link) {
-    if (small_objects()) return get_byte(zword(entry + 4 + link));
-    return get_word(zword(entry + 6 + 2 * link));
-}
 
 static void write_link(zword entry, Link link, zword value) {
     if (small_objects())
         story_image[zword(entry + 4 + link)] = zbyte(value);
     else
         put_word_raw(zword(entry + 6 + 2 * link), value);
-}
-
-// The link of a validated operand object; object 0 has none.
-static zword link_of(zword object, Link link) {
-    if (object == 0) return 0;
-    return read_link(object_address(object), link);
 }
 
 zword property_table_address(zword object) {
@@ -140,8 +114,7 @@ void unlink_object(zword object) {
     write_link(entry, link_sibling, 0);
 }
 
-// The trace: "<tag><first object's name>", optionally " => <second object's name>".
-static void trace_objects(const char* tag, zword first, const zword* second = nullptr) {
+void trace_objects(const char* tag, zword first, const zword* second) {
     begin_interpreter_message();
     print_cstring(tag);
     print_object_name(first);
@@ -152,7 +125,7 @@ static void trace_objects(const char* tag, zword first, const zword* second = nu
     end_interpreter_message();
 }
 
-static void trace_attribute(const char* tag, zword object, zword attribute) {
+void trace_attribute(const char* tag, zword object, zword attribute) {
     begin_interpreter_message();
     print_cstring(tag);
     print_object_name(object);
@@ -162,64 +135,18 @@ static void trace_attribute(const char* tag, zword object, zword attribute) {
     end_interpreter_message();
 }
 
-// Checks the attribute operand; an ignored error skips the operation.
-static bool attribute_in_range(zword attribute, bool quiet_for_sherlock) {
-    if (attribute < (small_objects() ? 32 : 48)) return true;
-    if (!(quiet_for_sherlock && story_quirk == quirk_sherlock)) runtime_error("Illegal attribute number");
-    return false;
-}
-
-static zword attribute_byte(zword object, zword attribute) {
-    return zword(object_address(object) + attribute / 8);
-}
-
-static zbyte attribute_mask(zword attribute) { return zbyte(0x80 >> (attribute % 8)); }
-
-void op_test_attr() {
-    zword object = machine.operands[0], attribute = machine.operands[1];
-    if (!attribute_in_range(attribute, false)) return branch_on(false);
-    if (watch_attribute_testing) trace_attribute("@test_attr ", object, attribute);
-    branch_on(object != 0 && (get_byte(attribute_byte(object, attribute)) & attribute_mask(attribute)));
-}
-
 static void change_attribute(const char* tag, bool watched, bool set) {
     zword object = machine.operands[0], attribute = machine.operands[1];
-    if (!attribute_in_range(attribute, true)) return;
+    if (!attribute_in_range(machine, attribute, true)) return;
     if (watched) trace_attribute(tag, object, attribute);
     if (object == 0) return;
-    zbyte& flags = story_image[attribute_byte(object, attribute)];
+    zbyte& flags = story_image[attribute_byte(machine, object, attribute)];
     flags = set ? zbyte(flags | attribute_mask(attribute)) : zbyte(flags & ~attribute_mask(attribute));
 }
 
 void op_set_attr() { change_attribute("@set_attr ", watch_attribute_assignment, true); }
 
 void op_clear_attr() { change_attribute("@clear_attr ", watch_attribute_assignment, false); }
-
-void op_jin() {
-    zword object = machine.operands[0], parent = machine.operands[1];
-    if (watch_object_locating) trace_objects("@jin ", object, &parent);
-    branch_on(link_of(object, link_parent) == parent);
-}
-
-void op_get_parent() {
-    zword object = machine.operands[0];
-    if (watch_object_locating) trace_objects("@get_parent ", object);
-    store_result(link_of(object, link_parent));
-}
-
-void op_get_child() {
-    zword object = machine.operands[0];
-    if (watch_object_locating) trace_objects("@get_child ", object);
-    zword child = link_of(object, link_child);
-    store_result(child);
-    branch_on(child != 0);
-}
-
-void op_get_sibling() {
-    zword sibling = link_of(machine.operands[0], link_sibling);
-    store_result(sibling);
-    branch_on(sibling != 0);
-}
 
 void op_insert_obj() {
     zword object = machine.operands[0], destination = machine.operands[1];

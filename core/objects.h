@@ -1,6 +1,9 @@
-// objects.h: the object tree, attributes, properties and the object-watching trace.
+// objects.h: the object tree, attributes, properties and the object-watching trace. The
+// opcodes that read the tree are defined here, so that the dispatch loop can inline them.
 #pragma once
 
+#include "core/calls.h"
+#include "core/interpreter.h"
 #include "core/machine.h"
 
 extern bool watch_attribute_assignment;
@@ -10,19 +13,105 @@ extern bool watch_object_locating;
 
 void reset_watch_flags();
 
-zword object_address(zword object);
+inline bool small_objects() { return header.version <= 3; }
+inline int max_object() { return small_objects() ? 255 : 2000; }
+
+// The entry address of an object, without validation: for objects met in the tree.
+inline zword entry_of(zword object) {
+    if (small_objects()) return zword(header.object_table + 62 + 9 * (object - 1));
+    return zword(header.object_table + 126 + 14 * (object - 1));
+}
+
+enum Link { link_parent = 0, link_sibling = 1, link_child = 2 };
+
+inline zword read_link(zword entry, Link link) {
+    if (small_objects()) return get_byte(zword(entry + 4 + link));
+    return get_word(zword(entry + 6 + 2 * link));
+}
+
+// The entry of an operand object; a number past the table is an error, and when it is
+// ignored the entry is read all the same (a 16-bit address, inside the image).
+template <class State>
+inline zword object_address(State& regs, zword object) {
+    if (object > max_object()) runtime_error(regs, "Illegal object number");
+    return entry_of(object);
+}
+inline zword object_address(zword object) { return object_address(machine, object); }
+
+// The link of an operand object; object 0 has none.
+template <class State>
+inline zword link_of(State& regs, zword object, Link link) {
+    if (object == 0) return 0;
+    return read_link(object_address(regs, object), link);
+}
+
+// The watch trace: "<tag><first object's name>", optionally " => <second object's name>".
+void trace_objects(const char* tag, zword first, const zword* second = nullptr);
+void trace_attribute(const char* tag, zword object, zword attribute);
+
+// Checks the attribute operand; an ignored error skips the operation.
+template <class State>
+inline bool attribute_in_range(State& regs, zword attribute, bool quiet_for_sherlock) {
+    if (attribute < (small_objects() ? 32 : 48)) return true;
+    if (!(quiet_for_sherlock && story_quirk == quirk_sherlock)) runtime_error(regs, "Illegal attribute number");
+    return false;
+}
+
+template <class State>
+inline zword attribute_byte(State& regs, zword object, zword attribute) {
+    return zword(object_address(regs, object) + attribute / 8);
+}
+
+inline zbyte attribute_mask(zword attribute) { return zbyte(0x80 >> (attribute % 8)); }
+
+// A traced opcode prints its trace from the machine's registers.
+template <class Trace>
+inline void trace_with(Registers& regs, Trace trace) {
+    save_registers(regs);
+    trace();
+    load_registers(regs);
+}
+
+ALWAYS_INLINE void op_test_attr(Registers& regs) {
+    zword object = machine.operands[0], attribute = machine.operands[1];
+    if (!attribute_in_range(regs, attribute, false)) return branch_on(regs, false);
+    if (watch_attribute_testing) trace_with(regs, [&] { trace_attribute("@test_attr ", object, attribute); });
+    branch_on(regs, object != 0 && (get_byte(attribute_byte(regs, object, attribute)) & attribute_mask(attribute)));
+}
+
+ALWAYS_INLINE void op_jin(Registers& regs) {
+    zword object = machine.operands[0], parent = machine.operands[1];
+    if (watch_object_locating) trace_with(regs, [&] { trace_objects("@jin ", object, &parent); });
+    branch_on(regs, link_of(regs, object, link_parent) == parent);
+}
+
+ALWAYS_INLINE void op_get_parent(Registers& regs) {
+    zword object = machine.operands[0];
+    if (watch_object_locating) trace_with(regs, [&] { trace_objects("@get_parent ", object); });
+    store_result(regs, link_of(regs, object, link_parent));
+}
+
+ALWAYS_INLINE void op_get_child(Registers& regs) {
+    zword object = machine.operands[0];
+    if (watch_object_locating) trace_with(regs, [&] { trace_objects("@get_child ", object); });
+    zword child = link_of(regs, object, link_child);
+    store_result(regs, child);
+    branch_on(regs, child != 0);
+}
+
+ALWAYS_INLINE void op_get_sibling(Registers& regs) {
+    zword sibling = link_of(regs, machine.operands[0], link_sibling);
+    store_result(regs, sibling);
+    branch_on(regs, sibling != 0);
+}
+
 zword property_table_address(zword object);
 zword first_property(zword object);
 zword next_property(zword address);
 void unlink_object(zword object);
 
-void op_test_attr();
 void op_set_attr();
 void op_clear_attr();
-void op_jin();
-void op_get_parent();
-void op_get_child();
-void op_get_sibling();
 void op_insert_obj();
 void op_remove_obj();
 void op_get_prop();
