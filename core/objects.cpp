@@ -53,15 +53,13 @@ static int short_form_length(zbyte size) { return small_objects() ? (size >> 5) 
 // properties that way.
 static int long_form_length(zbyte second) { return (second & 0x3F) == 0 ? 64 : second & 0x3F; }
 
-static int data_length(zword address) {
-    zbyte size = get_byte(address);
-    if (long_size_byte(size)) return long_form_length(get_byte(zword(address + 1)));
-    return short_form_length(size);
+// The property after the one at address, whose first size byte is size.
+static zword property_after(zword address, zbyte size) {
+    if (long_size_byte(size)) return zword(address + 2 + long_form_length(get_byte(zword(address + 1))));
+    return zword(address + 1 + short_form_length(size));
 }
 
-zword next_property(zword address) {
-    return zword(address + size_bytes(address) + data_length(address));
-}
+zword next_property(zword address) { return property_after(address, get_byte(address)); }
 
 static int property_number(zword address) { return get_byte(address) & property_mask(); }
 
@@ -77,9 +75,11 @@ static bool one_byte_property(zword address) {
 static zword search_property(zword object, int number) {
     if (object == 0) return 0;
     zword address = first_property(object);
-    for (int steps = 0; steps <= property_mask(); ++steps) {
-        if (property_number(address) <= number) return address;
-        address = next_property(address);
+    int mask = property_mask();
+    for (int steps = 0; steps <= mask; ++steps) {
+        zbyte size = get_byte(address);
+        if ((size & mask) <= number) return address;
+        address = property_after(address, size);
     }
     return 0;
 }
