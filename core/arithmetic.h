@@ -38,7 +38,7 @@ inline int16_t signed_operand(int n) { return int16_t(machine.operands[n]); }
 ALWAYS_INLINE void op_jz(Registers& regs) { branch_on(regs, machine.operands[0] == 0); }
 
 ALWAYS_INLINE void op_je(Registers& regs) {
-    int count = machine.operand_count;
+    int count = regs.operand_count;
     const zword* op = machine.operands;
     branch_on(regs, count >= 2 && (op[0] == op[1] || (count >= 3 && op[0] == op[2]) ||
                                    (count >= 4 && op[0] == op[3])));

@@ -125,15 +125,15 @@ ALWAYS_INLINE void branch_on(bool condition) { branch_on(machine, condition); }
 int16_t direct_call(zword routine);
 
 ALWAYS_INLINE void op_call_vs(Registers& regs) {
-    if (machine.operand_count == 0 || machine.operands[0] == 0)
+    if (regs.operand_count == 0 || machine.operands[0] == 0)
         store_result(regs, 0);
     else
-        call_routine(regs, machine.operands[0], machine.operand_count - 1, machine.operands + 1, call_store);
+        call_routine(regs, machine.operands[0], regs.operand_count - 1, machine.operands + 1, call_store);
 }
 
 ALWAYS_INLINE void op_call_vn(Registers& regs) {
-    if (machine.operand_count > 0 && machine.operands[0] != 0)
-        call_routine(regs, machine.operands[0], machine.operand_count - 1, machine.operands + 1, call_discard);
+    if (regs.operand_count > 0 && machine.operands[0] != 0)
+        call_routine(regs, machine.operands[0], regs.operand_count - 1, machine.operands + 1, call_discard);
 }
 
 ALWAYS_INLINE void op_ret(Registers& regs) { return_from_routine(regs, machine.operands[0]); }

@@ -40,6 +40,7 @@ OpcodeHandler call_1n_slot = op_call_vn;
 void run_on_machine(OpcodeHandler handler) {
     Registers regs;
     load_registers(regs);
+    regs.operand_count = machine.operand_count;
     handler(regs);
     save_registers(regs);
 }
@@ -271,7 +272,7 @@ ALWAYS_INLINE zword variable_value(State& regs, int variable) {
 // 3 omitted) the byte gives from the left, reading code at `code`; returns the code after them.
 template <class State>
 ALWAYS_INLINE const zbyte* decode_typed_operands(State& regs, zbyte types, const zbyte* code) {
-    int count = machine.operand_count;
+    int count = regs.operand_count;
     for (int shift = 6; shift >= 0; shift -= 2) {
         int type = (types >> shift) & 3;
         if (type == 3) break;
@@ -286,7 +287,7 @@ ALWAYS_INLINE const zbyte* decode_typed_operands(State& regs, zbyte types, const
         }
         machine.operands[count++] = value;
     }
-    machine.operand_count = count;
+    regs.operand_count = count;
     return code;
 }
 
@@ -294,7 +295,7 @@ ALWAYS_INLINE const zbyte* decode_typed_operands(State& regs, zbyte types, const
 // them before the handler runs, so the handler reads its store and branch bytes next.
 ALWAYS_INLINE void set_operands(Registers& regs, int length, int count) {
     regs.pc += length;
-    machine.operand_count = count;
+    regs.operand_count = count;
 }
 
 // The two operands of a long-form instruction; bits 6 and 5 of the opcode make each a
@@ -307,7 +308,7 @@ ALWAYS_INLINE void decode_long_form(Registers& regs, const zbyte* code) {
 }
 
 ALWAYS_INLINE void decode_variable_form(Registers& regs, const zbyte* code, bool two_type_bytes) {
-    machine.operand_count = 0;
+    regs.operand_count = 0;
     const zbyte* end;
     if (two_type_bytes)
         end = decode_typed_operands(regs, code[2], decode_typed_operands(regs, code[1], code + 3));
@@ -347,7 +348,7 @@ ALWAYS_INLINE void decode_two_operand_variable_form(Registers& regs, const zbyte
     const zbyte* operand = code + 2;
     machine.operands[0] = typed_operand(regs, types >> 6, operand);
     machine.operands[1] = typed_operand(regs, (types >> 4) & 3, operand);
-    machine.operand_count = 2;
+    regs.operand_count = 2;
     regs.pc += size_t(operand - code);
 }
 

@@ -15,6 +15,7 @@ using MachineHandler = void (*)();
 template <MachineHandler handler>
 ALWAYS_INLINE void on_machine(Registers& regs) {
     save_registers(regs);
+    machine.operand_count = regs.operand_count;
     handler();
     load_registers(regs);
 }

@@ -132,6 +132,9 @@ struct Registers {
     size_t pc;       // as wide as an address: a branch before the story wraps far above it
     uint32_t sp;
     uint32_t fp;
+    // The current instruction's operand count: the loop's own, given to `machine` for the
+    // handlers that work there. (The operands themselves are always in `machine`.)
+    int operand_count;
 };
 
 inline zbyte* image_of(MachineState&) { return story_image; }
@@ -149,7 +152,11 @@ ALWAYS_INLINE void save_registers(Registers& regs) {
     machine.fp = regs.fp;
 }
 ALWAYS_INLINE void load_registers(Registers& regs) {
-    regs = Registers{story_image, story_image + header.global_table, machine.pc, machine.sp, machine.fp};
+    regs.image = story_image;
+    regs.globals = story_image + header.global_table;
+    regs.pc = machine.pc;
+    regs.sp = machine.sp;
+    regs.fp = machine.fp;
 }
 
 // Code bytes at pc. The dispatch loop guarantees that an instruction starts below story_size,
