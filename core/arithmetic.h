@@ -33,35 +33,37 @@ ALWAYS_INLINE void write_variable_in_place(State& regs, int variable, zword valu
     }
 }
 
-inline int16_t signed_operand(int n) { return int16_t(machine.operands[n]); }
+template <class State>
+ALWAYS_INLINE int16_t signed_operand(State& regs, int n) { return int16_t(regs.operands[n]); }
+inline int16_t signed_operand(int n) { return signed_operand(machine, n); }
 
-ALWAYS_INLINE void op_jz(Registers& regs) { branch_on(regs, machine.operands[0] == 0); }
+ALWAYS_INLINE void op_jz(Registers& regs) { branch_on(regs, regs.operands[0] == 0); }
 
 ALWAYS_INLINE void op_je(Registers& regs) {
     int count = regs.operand_count;
-    const zword* op = machine.operands;
+    const zword* op = regs.operands;
     branch_on(regs, count >= 2 && (op[0] == op[1] || (count >= 3 && op[0] == op[2]) ||
                                    (count >= 4 && op[0] == op[3])));
 }
 
-ALWAYS_INLINE void op_jl(Registers& regs) { branch_on(regs, signed_operand(0) < signed_operand(1)); }
-ALWAYS_INLINE void op_jg(Registers& regs) { branch_on(regs, signed_operand(0) > signed_operand(1)); }
+ALWAYS_INLINE void op_jl(Registers& regs) { branch_on(regs, signed_operand(regs, 0) < signed_operand(regs, 1)); }
+ALWAYS_INLINE void op_jg(Registers& regs) { branch_on(regs, signed_operand(regs, 0) > signed_operand(regs, 1)); }
 ALWAYS_INLINE void op_test(Registers& regs) {
-    branch_on(regs, (machine.operands[0] & machine.operands[1]) == machine.operands[1]);
+    branch_on(regs, (regs.operands[0] & regs.operands[1]) == regs.operands[1]);
 }
 
-ALWAYS_INLINE void op_or(Registers& regs) { store_result(regs, machine.operands[0] | machine.operands[1]); }
-ALWAYS_INLINE void op_and(Registers& regs) { store_result(regs, machine.operands[0] & machine.operands[1]); }
-ALWAYS_INLINE void op_not(Registers& regs) { store_result(regs, zword(~machine.operands[0])); }
-ALWAYS_INLINE void op_add(Registers& regs) { store_result(regs, zword(machine.operands[0] + machine.operands[1])); }
-ALWAYS_INLINE void op_sub(Registers& regs) { store_result(regs, zword(machine.operands[0] - machine.operands[1])); }
+ALWAYS_INLINE void op_or(Registers& regs) { store_result(regs, regs.operands[0] | regs.operands[1]); }
+ALWAYS_INLINE void op_and(Registers& regs) { store_result(regs, regs.operands[0] & regs.operands[1]); }
+ALWAYS_INLINE void op_not(Registers& regs) { store_result(regs, zword(~regs.operands[0])); }
+ALWAYS_INLINE void op_add(Registers& regs) { store_result(regs, zword(regs.operands[0] + regs.operands[1])); }
+ALWAYS_INLINE void op_sub(Registers& regs) { store_result(regs, zword(regs.operands[0] - regs.operands[1])); }
 ALWAYS_INLINE void op_mul(Registers& regs) {
-    store_result(regs, zword(int32_t(signed_operand(0)) * signed_operand(1)));
+    store_result(regs, zword(int32_t(signed_operand(regs, 0)) * signed_operand(regs, 1)));
 }
 
 // After an ignored division by zero the result is 0.
 ALWAYS_INLINE bool divisor_is_zero(Registers& regs) {
-    if (machine.operands[1] != 0) return false;
+    if (regs.operands[1] != 0) return false;
     runtime_error(regs, "Division by zero");
     store_result(regs, 0);
     return true;
@@ -69,12 +71,12 @@ ALWAYS_INLINE bool divisor_is_zero(Registers& regs) {
 
 ALWAYS_INLINE void op_div(Registers& regs) {
     if (!divisor_is_zero(regs))
-        store_result(regs, zword(int32_t(signed_operand(0)) / int32_t(signed_operand(1))));
+        store_result(regs, zword(int32_t(signed_operand(regs, 0)) / int32_t(signed_operand(regs, 1))));
 }
 
 ALWAYS_INLINE void op_mod(Registers& regs) {
     if (!divisor_is_zero(regs))
-        store_result(regs, zword(int32_t(signed_operand(0)) % int32_t(signed_operand(1))));
+        store_result(regs, zword(int32_t(signed_operand(regs, 0)) % int32_t(signed_operand(regs, 1))));
 }
 
 void op_art_shift();
@@ -82,46 +84,46 @@ void op_log_shift();
 void op_random();
 
 ALWAYS_INLINE void op_loadb(Registers& regs) {
-    store_result(regs, get_byte(zword(machine.operands[0] + machine.operands[1])));
+    store_result(regs, get_byte(zword(regs.operands[0] + regs.operands[1])));
 }
 ALWAYS_INLINE void op_loadw(Registers& regs) {
-    store_result(regs, get_word(zword(machine.operands[0] + 2 * machine.operands[1])));
+    store_result(regs, get_word(zword(regs.operands[0] + 2 * regs.operands[1])));
 }
 ALWAYS_INLINE void op_storeb(Registers& regs) {
-    store_byte(regs, zword(machine.operands[0] + machine.operands[1]), zbyte(machine.operands[2]));
+    store_byte(regs, zword(regs.operands[0] + regs.operands[1]), zbyte(regs.operands[2]));
 }
 ALWAYS_INLINE void op_storew(Registers& regs) {
-    store_word(regs, zword(machine.operands[0] + 2 * machine.operands[1]), machine.operands[2]);
+    store_word(regs, zword(regs.operands[0] + 2 * regs.operands[1]), regs.operands[2]);
 }
 
 void op_copy_table();
 void op_scan_table();
 
 ALWAYS_INLINE void op_inc(Registers& regs) {
-    int variable = machine.operands[0];
+    int variable = regs.operands[0];
     write_variable_in_place(regs, variable, zword(read_variable_in_place(regs, variable) + 1));
 }
 
 ALWAYS_INLINE void op_dec(Registers& regs) {
-    int variable = machine.operands[0];
+    int variable = regs.operands[0];
     write_variable_in_place(regs, variable, zword(read_variable_in_place(regs, variable) - 1));
 }
 
 ALWAYS_INLINE void op_inc_chk(Registers& regs) {
-    zword value = zword(read_variable_in_place(regs, machine.operands[0]) + 1);
-    write_variable_in_place(regs, machine.operands[0], value);
-    branch_on(regs, int16_t(value) > signed_operand(1));
+    zword value = zword(read_variable_in_place(regs, regs.operands[0]) + 1);
+    write_variable_in_place(regs, regs.operands[0], value);
+    branch_on(regs, int16_t(value) > signed_operand(regs, 1));
 }
 
 ALWAYS_INLINE void op_dec_chk(Registers& regs) {
-    zword value = zword(read_variable_in_place(regs, machine.operands[0]) - 1);
-    write_variable_in_place(regs, machine.operands[0], value);
-    branch_on(regs, int16_t(value) < signed_operand(1));
+    zword value = zword(read_variable_in_place(regs, regs.operands[0]) - 1);
+    write_variable_in_place(regs, regs.operands[0], value);
+    branch_on(regs, int16_t(value) < signed_operand(regs, 1));
 }
 
-ALWAYS_INLINE void op_load(Registers& regs) { store_result(regs, read_variable_in_place(regs, machine.operands[0])); }
-ALWAYS_INLINE void op_store(Registers& regs) { write_variable_in_place(regs, machine.operands[0], machine.operands[1]); }
-ALWAYS_INLINE void op_push(Registers& regs) { push_value(regs, machine.operands[0]); }
+ALWAYS_INLINE void op_load(Registers& regs) { store_result(regs, read_variable_in_place(regs, regs.operands[0])); }
+ALWAYS_INLINE void op_store(Registers& regs) { write_variable_in_place(regs, regs.operands[0], regs.operands[1]); }
+ALWAYS_INLINE void op_push(Registers& regs) { push_value(regs, regs.operands[0]); }
 void op_pull();
 ALWAYS_INLINE void op_pop(Registers& regs) { pop_value(regs); }
 void op_pop_stack();

@@ -64,10 +64,10 @@ ALWAYS_INLINE bool push_frame(State& regs, zword routine, int argument_count, co
     // They lie inside the story or its padding, as the routine starts inside the story.
     const zbyte* initial = image_of(regs) + address + 1;
     bool initial_values = header.version <= 4;
-    for (int i = 0; i < locals; ++i) {
-        zword value = initial_values ? read_word_at(initial + 2 * i) : zword(0);
-        stack[--sp] = i < argument_count ? arguments[i] : value;
-    }
+    for (int i = 0; i < locals; ++i) stack[--sp] = initial_values ? read_word_at(initial + 2 * i) : zword(0);
+    // The arguments (at most 7) take the place of the first locals; a constant index each.
+    for (int i = 0; i < 7; ++i)
+        if (i < argument_count && i < locals) stack[regs.fp - 1 - i] = arguments[i];
     regs.sp = sp;
     regs.pc = address + 1 + (initial_values ? 2 * locals : 0);
     return true;
@@ -125,24 +125,24 @@ ALWAYS_INLINE void branch_on(bool condition) { branch_on(machine, condition); }
 int16_t direct_call(zword routine);
 
 ALWAYS_INLINE void op_call_vs(Registers& regs) {
-    if (regs.operand_count == 0 || machine.operands[0] == 0)
+    if (regs.operand_count == 0 || regs.operands[0] == 0)
         store_result(regs, 0);
     else
-        call_routine(regs, machine.operands[0], regs.operand_count - 1, machine.operands + 1, call_store);
+        call_routine(regs, regs.operands[0], regs.operand_count - 1, regs.operands + 1, call_store);
 }
 
 ALWAYS_INLINE void op_call_vn(Registers& regs) {
-    if (regs.operand_count > 0 && machine.operands[0] != 0)
-        call_routine(regs, machine.operands[0], regs.operand_count - 1, machine.operands + 1, call_discard);
+    if (regs.operand_count > 0 && regs.operands[0] != 0)
+        call_routine(regs, regs.operands[0], regs.operand_count - 1, regs.operands + 1, call_discard);
 }
 
-ALWAYS_INLINE void op_ret(Registers& regs) { return_from_routine(regs, machine.operands[0]); }
+ALWAYS_INLINE void op_ret(Registers& regs) { return_from_routine(regs, regs.operands[0]); }
 ALWAYS_INLINE void op_ret_popped(Registers& regs) { return_from_routine(regs, pop_value(regs)); }
 ALWAYS_INLINE void op_rtrue(Registers& regs) { return_from_routine(regs, 1); }
 ALWAYS_INLINE void op_rfalse(Registers& regs) { return_from_routine(regs, 0); }
 
 ALWAYS_INLINE void op_jump(Registers& regs) {
-    size_t target = regs.pc + int16_t(machine.operands[0]) - 2;
+    size_t target = regs.pc + int16_t(regs.operands[0]) - 2;
     // An ignored error leaves pc after the jump; a target before the story wraps above it.
     if (target >= size_t(story_size))
         runtime_error(regs, "Jump to illegal address");

@@ -40,6 +40,7 @@ OpcodeHandler call_1n_slot = op_call_vn;
 void run_on_machine(OpcodeHandler handler) {
     Registers regs;
     load_registers(regs);
+    std::memcpy(regs.operands, machine.operands, sizeof regs.operands);
     regs.operand_count = machine.operand_count;
     handler(regs);
     save_registers(regs);
@@ -269,10 +270,12 @@ ALWAYS_INLINE zword variable_value(State& regs, int variable) {
 }
 
 // Decodes the operands whose types (0 large constant, 1 small constant, 2 variable,
-// 3 omitted) the byte gives from the left, reading code at `code`; returns the code after them.
-template <class State>
+// 3 omitted) the byte gives from the left, after the `first` operands decoded already,
+// reading code at `code`; returns the code after them. Omitted operands are set to 0.
+template <int first, class State>
 ALWAYS_INLINE const zbyte* decode_typed_operands(State& regs, zbyte types, const zbyte* code) {
-    int count = regs.operand_count;
+    for (int k = first; k < first + 4; ++k) regs.operands[k] = 0;
+    int count = first;
     for (int shift = 6; shift >= 0; shift -= 2) {
         int type = (types >> shift) & 3;
         if (type == 3) break;
@@ -285,7 +288,7 @@ ALWAYS_INLINE const zbyte* decode_typed_operands(State& regs, zbyte types, const
             value = read_word_at(code);
             code += 2;
         }
-        machine.operands[count++] = value;
+        regs.operands[count++] = value;
     }
     regs.operand_count = count;
     return code;
@@ -302,18 +305,30 @@ ALWAYS_INLINE void set_operands(Registers& regs, int length, int count) {
 // variable instead of a small constant.
 template <bool first_variable, bool second_variable>
 ALWAYS_INLINE void decode_long_form(Registers& regs, const zbyte* code) {
-    machine.operands[0] = first_variable ? variable_value(regs, code[1]) : code[1];
-    machine.operands[1] = second_variable ? variable_value(regs, code[2]) : code[2];
+    regs.operands[0] = first_variable ? variable_value(regs, code[1]) : code[1];
+    regs.operands[1] = second_variable ? variable_value(regs, code[2]) : code[2];
     set_operands(regs, 3, 2);
 }
 
+// The operands of a second type byte follow those of the first: a case for each count keeps
+// every operand at a constant index.
+ALWAYS_INLINE const zbyte* decode_second_type_byte(Registers& regs, zbyte types, const zbyte* code) {
+    switch (regs.operand_count) {
+    case 0: return decode_typed_operands<0>(regs, types, code);
+    case 1: return decode_typed_operands<1>(regs, types, code);
+    case 2: return decode_typed_operands<2>(regs, types, code);
+    case 3: return decode_typed_operands<3>(regs, types, code);
+    default: return decode_typed_operands<4>(regs, types, code);
+    }
+}
+
 ALWAYS_INLINE void decode_variable_form(Registers& regs, const zbyte* code, bool two_type_bytes) {
-    regs.operand_count = 0;
     const zbyte* end;
-    if (two_type_bytes)
-        end = decode_typed_operands(regs, code[2], decode_typed_operands(regs, code[1], code + 3));
-    else
-        end = decode_typed_operands(regs, code[1], code + 2);
+    if (two_type_bytes) {
+        end = decode_second_type_byte(regs, code[2], decode_typed_operands<0>(regs, code[1], code + 3));
+    } else {
+        end = decode_typed_operands<0>(regs, code[1], code + 2);
+    }
     regs.pc += size_t(end - code);
 }
 
@@ -346,8 +361,8 @@ ALWAYS_INLINE void decode_two_operand_variable_form(Registers& regs, const zbyte
         return;
     }
     const zbyte* operand = code + 2;
-    machine.operands[0] = typed_operand(regs, types >> 6, operand);
-    machine.operands[1] = typed_operand(regs, (types >> 4) & 3, operand);
+    regs.operands[0] = typed_operand(regs, types >> 6, operand);
+    regs.operands[1] = typed_operand(regs, (types >> 4) & 3, operand);
     regs.operand_count = 2;
     regs.pc += size_t(operand - code);
 }
@@ -407,7 +422,7 @@ long instruction_budget = 0;
 // Slot 15 is not in versions 1-4.
 #define ONE_OPERAND(name, n, value, length) \
     name##_##n:                             \
-    machine.operands[0] = value;            \
+    regs.operands[0] = value;               \
     set_operands(regs, length, 1);          \
     op1_handlers[n](regs);                  \
     NEXT_INSTRUCTION
@@ -488,7 +503,7 @@ void op_extended() {
     zbyte types = code_byte();
     const zbyte* code = story_image + machine.pc;
     machine.operand_count = 0;
-    machine.pc += uint32_t(decode_typed_operands(machine, types, code) - code);
+    machine.pc += uint32_t(decode_typed_operands<0>(machine, types, code) - code);
     if (number < 29) ext_handlers[number]();
 }
 

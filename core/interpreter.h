@@ -9,13 +9,21 @@
 // registers instead, and are listed in the tables through on_machine.
 using OpcodeHandler = void (*)(Registers& regs);
 
+// Copies the operands that the instruction has to `machine`; a constant index each.
+ALWAYS_INLINE void give_operands(Registers& regs) {
+    int count = regs.operand_count;
+    machine.operand_count = count;
+    for (int k = 0; k < 8; ++k)
+        if (k < count) machine.operands[k] = regs.operands[k];
+}
+
 // Extended opcodes all work on the machine's registers.
 using MachineHandler = void (*)();
 
 template <MachineHandler handler>
 ALWAYS_INLINE void on_machine(Registers& regs) {
     save_registers(regs);
-    machine.operand_count = regs.operand_count;
+    give_operands(regs);
     handler();
     load_registers(regs);
 }

@@ -132,8 +132,10 @@ struct Registers {
     size_t pc;       // as wide as an address: a branch before the story wraps far above it
     uint32_t sp;
     uint32_t fp;
-    // The current instruction's operand count: the loop's own, given to `machine` for the
-    // handlers that work there. (The operands themselves are always in `machine`.)
+    // The current instruction's operands and their count: the loop's own, given to `machine`
+    // for the handlers that work there. The loop indexes them by constants only, and every
+    // instruction sets each one that may be read, so they can live in processor registers.
+    zword operands[8];
     int operand_count;
 };
 

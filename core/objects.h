@@ -73,26 +73,26 @@ inline void trace_with(Registers& regs, Trace trace) {
 }
 
 ALWAYS_INLINE void op_test_attr(Registers& regs) {
-    zword object = machine.operands[0], attribute = machine.operands[1];
+    zword object = regs.operands[0], attribute = regs.operands[1];
     if (!attribute_in_range(regs, attribute, false)) return branch_on(regs, false);
     if (watch_attribute_testing) trace_with(regs, [&] { trace_attribute("@test_attr ", object, attribute); });
     branch_on(regs, object != 0 && (get_byte(attribute_byte(regs, object, attribute)) & attribute_mask(attribute)));
 }
 
 ALWAYS_INLINE void op_jin(Registers& regs) {
-    zword object = machine.operands[0], parent = machine.operands[1];
+    zword object = regs.operands[0], parent = regs.operands[1];
     if (watch_object_locating) trace_with(regs, [&] { trace_objects("@jin ", object, &parent); });
     branch_on(regs, link_of(regs, object, link_parent) == parent);
 }
 
 ALWAYS_INLINE void op_get_parent(Registers& regs) {
-    zword object = machine.operands[0];
+    zword object = regs.operands[0];
     if (watch_object_locating) trace_with(regs, [&] { trace_objects("@get_parent ", object); });
     store_result(regs, link_of(regs, object, link_parent));
 }
 
 ALWAYS_INLINE void op_get_child(Registers& regs) {
-    zword object = machine.operands[0];
+    zword object = regs.operands[0];
     if (watch_object_locating) trace_with(regs, [&] { trace_objects("@get_child ", object); });
     zword child = link_of(regs, object, link_child);
     store_result(regs, child);
@@ -100,7 +100,7 @@ ALWAYS_INLINE void op_get_child(Registers& regs) {
 }
 
 ALWAYS_INLINE void op_get_sibling(Registers& regs) {
-    zword sibling = link_of(regs, machine.operands[0], link_sibling);
+    zword sibling = link_of(regs, regs.operands[0], link_sibling);
     store_result(regs, sibling);
     branch_on(regs, sibling != 0);
 }
