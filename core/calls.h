@@ -66,8 +66,10 @@ ALWAYS_INLINE bool push_frame(State& regs, zword routine, int argument_count, co
     bool initial_values = header.version <= 4;
     for (int i = 0; i < locals; ++i) stack[--sp] = initial_values ? read_word_at(initial + 2 * i) : zword(0);
     // The arguments (at most 7) take the place of the first locals; a constant index each.
+    int given = std::min(argument_count, locals);
+    zword* first_local = stack + regs.fp - 1;
     for (int i = 0; i < 7; ++i)
-        if (i < argument_count && i < locals) stack[regs.fp - 1 - i] = arguments[i];
+        if (i < given) first_local[-i] = arguments[i];
     regs.sp = sp;
     regs.pc = address + 1 + (initial_values ? 2 * locals : 0);
     return true;

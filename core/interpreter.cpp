@@ -38,8 +38,7 @@ namespace {
 OpcodeHandler catch_slot = op_catch;
 OpcodeHandler call_1n_slot = op_call_vn;
 void run_on_machine(OpcodeHandler handler) {
-    Registers regs;
-    load_registers(regs);
+    Registers regs = registers_of_machine();
     std::memcpy(regs.operands, machine.operands, sizeof regs.operands);
     regs.operand_count = machine.operand_count;
     handler(regs);
@@ -454,8 +453,7 @@ void interpret() {
         EACH_SLOT_0_31(LABEL_ADDRESS, two_var)     // 0xC0..0xDF
         EACH_SLOT_0_31(LABEL_ADDRESS, var)         // 0xE0..0xFF
     };
-    Registers regs;
-    load_registers(regs);
+    Registers regs = registers_of_machine();
     const zbyte* code;
     set_exit_level(machine.exit_level);
     NEXT_INSTRUCTION

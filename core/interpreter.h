@@ -11,10 +11,18 @@ using OpcodeHandler = void (*)(Registers& regs);
 
 // Copies the operands that the instruction has to `machine`; a constant index each.
 ALWAYS_INLINE void give_operands(Registers& regs) {
-    int count = regs.operand_count;
-    machine.operand_count = count;
-    for (int k = 0; k < 8; ++k)
-        if (k < count) machine.operands[k] = regs.operands[k];
+    machine.operand_count = regs.operand_count;
+    switch (regs.operand_count) {
+    default: machine.operands[7] = regs.operands[7]; [[fallthrough]];
+    case 7: machine.operands[6] = regs.operands[6]; [[fallthrough]];
+    case 6: machine.operands[5] = regs.operands[5]; [[fallthrough]];
+    case 5: machine.operands[4] = regs.operands[4]; [[fallthrough]];
+    case 4: machine.operands[3] = regs.operands[3]; [[fallthrough]];
+    case 3: machine.operands[2] = regs.operands[2]; [[fallthrough]];
+    case 2: machine.operands[1] = regs.operands[1]; [[fallthrough]];
+    case 1: machine.operands[0] = regs.operands[0]; [[fallthrough]];
+    case 0: break;
+    }
 }
 
 // Extended opcodes all work on the machine's registers.

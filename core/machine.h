@@ -153,12 +153,19 @@ ALWAYS_INLINE void save_registers(Registers& regs) {
     machine.sp = regs.sp;
     machine.fp = regs.fp;
 }
+// No handler moves the image or the global table, so only pc, sp and fp are loaded again.
 ALWAYS_INLINE void load_registers(Registers& regs) {
-    regs.image = story_image;
-    regs.globals = story_image + header.global_table;
     regs.pc = machine.pc;
     regs.sp = machine.sp;
     regs.fp = machine.fp;
+}
+// A new set of the loop's registers, with the machine's values.
+inline Registers registers_of_machine() {
+    Registers regs;
+    regs.image = story_image;
+    regs.globals = story_image + header.global_table;
+    load_registers(regs);
+    return regs;
 }
 
 // Code bytes at pc. The dispatch loop guarantees that an instruction starts below story_size,

@@ -190,8 +190,7 @@ TEST_F(Calls, ReturnWithoutAFrameStaysInsideTheStack) {
     story.code(quit);
     start_story(story.save(dir));
     machine.pc = StoryBuilder::code_start;
-    Registers regs;
-    load_registers(regs);
+    Registers regs = registers_of_machine();
     op_ret_popped(regs);
     save_registers(regs);
     EXPECT_LE(machine.sp, uint32_t(stack_size));
