@@ -231,7 +231,8 @@ void redirect_open(zword table, zword width) {
 static bool redirect_formatted() { return redirect_width != no_width_limit; }
 
 void redirect_word(const char* s) {
-    int width = host_string_width(s);
+    // Only formatted output and version 6's line width need the width of what is written.
+    int width = redirect_formatted() || header.version == 6 ? host_string_width(s) : 0;
     if (redirect_formatted() && redirect_used != 0 && redirect_used + width > redirect_width) {
         s = skip_leading_blanks(s);
         width = host_string_width(s);
