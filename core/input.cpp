@@ -116,6 +116,7 @@ int read_line_from_input(int max, char* line, int timeout, zword routine, bool h
     for (;;) {
         key = replay_active ? replay_line(line, max)
                             : screen_read_line(max, line, timeout, continued);
+        if (key == key_aborted && machine.exit_level != 0) return key_aborted;  // the input ended
         if (key == key_aborted) continue;  // playback stopped at a damaged line
         continued = true;
         if (is_click(key) && !check_click()) continue;
@@ -141,7 +142,8 @@ int read_key_from_input(int timeout, zword routine, bool hot_keys) {
     flush_word_buffer();
     for (;;) {
         int key = replay_active ? replay_key() : screen_read_key(timeout);
-        if (key == key_aborted) continue;
+        if (key == key_aborted && machine.exit_level != 0) return key_aborted;  // the input ended
+        if (key == key_aborted) continue;  // playback stopped at a damaged line
         if (is_click(key) && !check_click()) continue;
         if (record_active && !replay_active) record_key(key);
         if (key == key_timeout) {

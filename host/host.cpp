@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "core/input.h"
 #include "core/machine.h"
 #include "core/streams.h"
 #include "core/text.h"
@@ -97,6 +98,11 @@ void host_end_story(int exit_code) {
         if (user_options.screen_ready) host_reset_screen();
     }
     throw InterpreterThreadEnd{exit_code};
+}
+
+int host_input_ended() {
+    set_exit_level(4);
+    return key_aborted;
 }
 
 void host_fatal_error(const char* message) {

@@ -58,3 +58,7 @@ struct InterpreterThreadEnd {
 
 // Closes the story's files, frees it, resets the screen and ends the interpreter thread.
 [[noreturn]] void host_end_story(int exit_code);
+
+// The input has ended: the story stops before its next instruction, as if it quit, and the
+// read in progress gives key_aborted. The story then ends the usual way.
+int host_input_ended();

@@ -54,7 +54,7 @@ int CVorlixCEView::TakeInput(int timeout_ms) {
         }
         if (m_inputClosed) {
             m_waitingForInput = false;
-            host_end_story(0);
+            return host_input_ended();
         }
         m_blockedForInput = true;
         backend().InputWanted(m_readingLine);

@@ -61,7 +61,7 @@ int CVorlixCEView::ReadLine(char* buffer, int max, int timeout) {
     int code;
     for (;;) {
         code = TakeInput(timeout_ms(timeout));
-        if (code == 0 || is_terminator(code)) break;
+        if (code == key_timeout || code == key_aborted || is_terminator(code)) break;
         if (code == 8) {
             if (n > 0) EraseOne(buffer, n);
             PlaceCaret();
