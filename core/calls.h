@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/interpreter.h"
 #include "core/machine.h"
@@ -64,7 +65,16 @@ ALWAYS_INLINE bool push_frame(State& regs, zword routine, int argument_count, co
     // They lie inside the story or its padding, as the routine starts inside the story.
     const zbyte* initial = image_of(regs) + address + 1;
     bool initial_values = header.version <= 4;
-    for (int i = 0; i < locals; ++i) stack[--sp] = initial_values ? read_word_at(initial + 2 * i) : zword(0);
+    if (initial_values) {
+        for (int i = 0; i < locals; ++i) stack[--sp] = read_word_at(initial + 2 * i);
+    } else if (sp >= 15) {
+        // As many zero words as a routine can have locals, in one piece: those below its
+        // own locals are free stack.
+        std::memset(stack + sp - 15, 0, 15 * sizeof(zword));
+        sp -= uint32_t(locals);
+    } else {
+        for (int i = 0; i < locals; ++i) stack[--sp] = 0;
+    }
     // The arguments (at most 7) take the place of the first locals; a constant index each.
     int given = std::min(argument_count, locals);
     zword* first_local = stack + regs.fp - 1;
