@@ -177,13 +177,16 @@ TEST_F(BatchRun, CharactersAboveAsciiAreWrittenAsUtf8) {
 }
 
 // A signal during a read ends the input there: the story ends cleanly, with its last screen
-// printed, not by the alarm. Standard input is a pipe kept open, so the read would wait.
+// printed, not by the alarm. Standard input is a pipe kept open, so the read would wait; the
+// signal is sent once the prompt is out, that is once the story waits for its first line.
 TEST_F(BatchRun, ASignalDuringAReadEndsTheStoryCleanly) {
     std::string fifo = (dir / "fifo").string();
-    std::string command = "mkfifo " + fifo + " && { sleep 30 > " + fifo + " & holder=$!; } && " +
-                          "timeout --preserve-status -s INT -k 20 1 " + TELLMOOR_EXECUTABLE + " " +
-                          TELLMOOR_STORIES "/lantern.z5 < " + fifo + " > " + (dir / "out").string() +
-                          "; status=$?; kill $holder; exit $status";
+    std::string out = (dir / "out").string();
+    std::string command = "mkfifo " + fifo + " && { sleep 30 > " + fifo + " & holder=$!; } && { " +
+                          TELLMOOR_EXECUTABLE + " " TELLMOOR_STORIES "/lantern.z5 < " + fifo + " > " + out +
+                          " & story=$!; } && for i in $(seq 300); do grep -q '>' " + out +
+                          " && break; sleep 0.1; done; kill -INT $story; wait $story; status=$?; " +
+                          "kill $holder; exit $status";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
