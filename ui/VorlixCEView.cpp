@@ -96,6 +96,8 @@ void CVorlixCEView::PrepareGrid() {
         m_columns = m_rows = 0;
         host_fatal_error("Out of memory");
     }
+    m_rowStart.resize(size_t(m_rows));
+    for (int r = 0; r < m_rows; ++r) m_rowStart[r] = size_t(r) * size_t(m_columns);
     ClearScreen();
     platform::SendMessage(*this, UM_CREATE_CARET);
     backend().SetTimer(*this, 1, 250);
@@ -110,6 +112,7 @@ void CVorlixCEView::ReleaseGrid() {
         std::lock_guard lock(m_gridLock);
         m_chars.reset();
         m_attrs.reset();
+        m_rowStart.clear();
         m_columns = m_rows = 0;
     }
     if (m_timerStarted) backend().KillTimer(*this, 1);
@@ -123,6 +126,11 @@ void CVorlixCEView::ClearScreen() {
     SetCursor(0, 0, false);
 }
 
+void CVorlixCEView::BlankCells(int row, int left, int right, CellAttribute blank) {
+    std::fill(CharRow(row) + left, CharRow(row) + right + 1, u' ');
+    std::fill(AttrRow(row) + left, AttrRow(row) + right + 1, blank);
+}
+
 void CVorlixCEView::EraseArea(int top, int left, int bottom, int right) {
     if (!m_chars) return;
     top = std::max(top, 0);
@@ -133,10 +141,7 @@ void CVorlixCEView::EraseArea(int top, int left, int bottom, int right) {
     if (m_listener) m_listener->BeforeErase(top, left, bottom, right);
     std::lock_guard lock(m_gridLock);
     CellAttribute blank = CellAttribute(m_colour * 16 + m_style);
-    for (int r = top; r <= bottom; ++r) {
-        std::fill(&m_chars[r * m_columns + left], &m_chars[r * m_columns + right + 1], u' ');
-        std::fill(&m_attrs[r * m_columns + left], &m_attrs[r * m_columns + right + 1], blank);
-    }
+    for (int r = top; r <= bottom; ++r) BlankCells(r, left, right, blank);
     m_dirty = true;
 }
 
@@ -150,16 +155,18 @@ void CVorlixCEView::ScrollArea(int top, int left, int bottom, int right, int cou
     count = std::min(count, bottom - top + 1);  // a larger count blanks the rectangle
     if (m_listener) m_listener->BeforeScroll(top, left, bottom, right, count);
     std::lock_guard lock(m_gridLock);
-    int width = right - left + 1;
-    for (int r = top + count; r <= bottom; ++r) {
-        std::copy_n(&m_chars[r * m_columns + left], width, &m_chars[(r - count) * m_columns + left]);
-        std::copy_n(&m_attrs[r * m_columns + left], width, &m_attrs[(r - count) * m_columns + left]);
+    if (left == 0 && right == m_columns - 1) {
+        // Whole rows: the rows scrolled off come back at the bottom, to be blanked.
+        std::rotate(m_rowStart.begin() + top, m_rowStart.begin() + top + count, m_rowStart.begin() + bottom + 1);
+    } else {
+        int width = right - left + 1;
+        for (int r = top + count; r <= bottom; ++r) {
+            std::copy_n(CharRow(r) + left, width, CharRow(r - count) + left);
+            std::copy_n(AttrRow(r) + left, width, AttrRow(r - count) + left);
+        }
     }
     CellAttribute blank = CellAttribute(m_colour * 16 + m_style);
-    for (int r = bottom - count + 1; r <= bottom; ++r) {
-        std::fill_n(&m_chars[r * m_columns + left], width, u' ');
-        std::fill_n(&m_attrs[r * m_columns + left], width, blank);
-    }
+    for (int r = bottom - count + 1; r <= bottom; ++r) BlankCells(r, left, right, blank);
     m_dirty = true;
 }
 
@@ -187,9 +194,8 @@ void CVorlixCEView::SetCaretVisible(bool visible) {
 
 // Stores a character at the cursor cell; the caller has checked that the cell exists.
 void CVorlixCEView::StoreCell(int code, int attribute, bool draw_now) {
-    int cell = m_cursorRow * m_columns + m_cursorColumn;
-    m_chars[cell] = char16_t(code & 0xFF);
-    m_attrs[cell] = CellAttribute(attribute);
+    CharRow(m_cursorRow)[m_cursorColumn] = char16_t(code & 0xFF);
+    AttrRow(m_cursorRow)[m_cursorColumn] = CellAttribute(attribute);
     if (draw_now) {
         DrawCell(m_cursorRow, m_cursorColumn);
     } else {
@@ -202,7 +208,7 @@ void CVorlixCEView::DrawCell(int row, int column) {
     ApplyColour(*dc, m_colour);
     platform::FontHandle previous = dc->SelectFont(m_font);
     SelectStyleFont(*dc, m_style, false);
-    dc->TextOut(column * m_cellWidth, row * m_cellHeight, &m_chars[row * m_columns + column], 1);
+    dc->TextOut(column * m_cellWidth, row * m_cellHeight, CharRow(row) + column, 1);
     dc->SelectFont(previous);
 }
 
@@ -292,14 +298,14 @@ void CVorlixCEView::PaintCells(platform::DeviceContext& dc, int top, int left, i
     platform::FontHandle previous = dc.SelectFont(m_font);
     SelectStyleFont(dc, m_style, false);
     for (int r = top; r <= bottom; ++r) {
-        const CellAttribute* attrs = &m_attrs[r * m_columns];
+        const CellAttribute* attrs = AttrRow(r);
         for (int c = left; c <= right;) {
             CellAttribute attr = attrs[c];
             if ((attr >> 4) != m_colour) ApplyColour(dc, attr >> 4);
             if ((attr & 15) != m_style) SelectStyleFont(dc, attr & 15, false);
             int end = c + 1;
             while (end <= right && attrs[end] == attr) ++end;
-            dc.TextOut(c * m_cellWidth, r * m_cellHeight, &m_chars[r * m_columns + c], end - c);
+            dc.TextOut(c * m_cellWidth, r * m_cellHeight, CharRow(r) + c, end - c);
             c = end;
         }
     }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "host/host_view.h"
 #include "platform/platform.h"
@@ -76,8 +77,8 @@ public:
 
     // The grid as it stands, for the batch front end and tests: callers keep the grid still.
     char16_t CellChar(int row, int column) const { return RowCells(row)[column]; }
-    const char16_t* RowCells(int row) const { return &m_chars[row * m_columns]; }
-    CellAttribute CellAttr(int row, int column) const { return m_attrs[row * m_columns + column]; }
+    const char16_t* RowCells(int row) const { return &m_chars[m_rowStart[row]]; }
+    CellAttribute CellAttr(int row, int column) const { return m_attrs[m_rowStart[row] + column]; }
     bool HasGrid() const { return m_chars != nullptr; }
     void SetGridListener(GridListener* listener) { m_listener = listener; }
     int CellWidth() const { return m_cellWidth; }
@@ -110,6 +111,12 @@ private:
     int m_cursorRow = 0, m_cursorColumn = 0;
     std::unique_ptr<char16_t[]> m_chars;
     std::unique_ptr<CellAttribute[]> m_attrs;
+    // Where each row's cells start in m_chars and m_attrs: a scroll of whole rows turns this
+    // order instead of moving the cells.
+    std::vector<size_t> m_rowStart;
+    char16_t* CharRow(int row) { return &m_chars[m_rowStart[row]]; }
+    CellAttribute* AttrRow(int row) { return &m_attrs[m_rowStart[row]]; }
+    void BlankCells(int row, int left, int right, CellAttribute blank);
     platform::Colour m_palette[4];
     int m_style = 0;
     int m_colour = default_colour;
