@@ -193,14 +193,9 @@ void CVorlixCEView::SetCaretVisible(bool visible) {
 }
 
 // Stores a character at the cursor cell; the caller has checked that the cell exists.
-void CVorlixCEView::StoreCell(int code, int attribute, bool draw_now) {
+void CVorlixCEView::StoreCell(int code, int attribute) {
     CharRow(m_cursorRow)[m_cursorColumn] = char16_t(code & 0xFF);
     AttrRow(m_cursorRow)[m_cursorColumn] = CellAttribute(attribute);
-    if (draw_now) {
-        DrawCell(m_cursorRow, m_cursorColumn);
-    } else {
-        m_dirty = true;
-    }
 }
 
 void CVorlixCEView::DrawCell(int row, int column) {
@@ -225,7 +220,11 @@ void CVorlixCEView::PutChar(int code, bool move_caret) {
     std::lock_guard lock(m_gridLock);
     int saved = m_cursorColumn;
     m_cursorColumn = column;
-    StoreCell(code, m_colour * 16 + m_style, m_waitingForInput);
+    StoreCell(code, m_colour * 16 + m_style);
+    if (m_waitingForInput)
+        DrawCell(m_cursorRow, m_cursorColumn);  // echo is drawn at once
+    else
+        m_dirty = true;
     m_cursorColumn = saved;
 }
 
@@ -237,7 +236,7 @@ void CVorlixCEView::PutString(const char* text) {
     int colour = m_colour;
     auto put = [&](int code) {
         if (m_cursorColumn >= m_columns || m_cursorRow >= m_rows) return;
-        StoreCell(code, colour * 16 + style, false);
+        StoreCell(code, colour * 16 + style);
         ++m_cursorColumn;
     };
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {

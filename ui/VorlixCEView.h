@@ -92,7 +92,7 @@ private:
     int TakeInput(int timeout_ms);
     void DropUnreadInput();
     void StoreCode(int code);
-    void StoreCell(int code, int attribute, bool draw_now);
+    void StoreCell(int code, int attribute);
     void DrawCell(int row, int column);
     void SelectStyleFont(platform::DeviceContext& dc, int style, bool force);
     void ApplyColour(platform::DeviceContext& dc, int colour);
