@@ -122,10 +122,10 @@ inline zword operand_or(int n, zword missing = 0) {
     return n < machine.operand_count ? machine.operands[n] : missing;
 }
 
-// The machine's registers pc, sp and fp. While the dispatch loop runs it keeps them in a
-// Registers of its own, which the compiler holds in processor registers; everywhere else they
-// live in `machine`. The helpers below work on either: an argument `regs` is `machine` itself
-// or the loop's Registers.
+// The machine's registers pc, sp and fp, and the current instruction's operands. While the
+// dispatch loop runs it keeps them in a Registers of its own, which the compiler holds in
+// processor registers; everywhere else they live in `machine`. The helpers below work on
+// either: an argument `regs` is `machine` itself or the loop's Registers.
 struct Registers {
     zbyte* image;    // story_image
     zbyte* globals;  // story_image + header.global_table
