@@ -99,6 +99,27 @@ TEST_F(ViewTest, ScrollWithinColumnsAndByTheWholeHeight) {
     EXPECT_EQ(Row(1), "");
 }
 
+// Whole rows below the top ones scroll on their own, and what is written afterwards, or
+// scrolled within columns, lands in the rows as they now stand.
+TEST_F(ViewTest, ScrollOfLowerRowsLeavesTheUpperOnes) {
+    for (int r = 0; r < rows; ++r) {
+        view().SetCursor(r, 0, false);
+        view().PutString(std::string(3, char('0' + r)).c_str());
+    }
+    view().ScrollArea(2, 0, rows - 1, columns - 1, 2);
+    EXPECT_EQ(Row(0), "000");
+    EXPECT_EQ(Row(1), "111");
+    for (int r = 2; r < rows - 2; ++r) EXPECT_EQ(Row(r), std::string(3, char('0' + r + 2)));
+    EXPECT_EQ(Row(rows - 2), "");
+    EXPECT_EQ(Row(rows - 1), "");
+    view().SetCursor(rows - 1, 0, false);
+    view().PutString("xyz");
+    view().ScrollArea(rows - 2, 1, rows - 1, 1, 1);  // column 1 only
+    EXPECT_EQ(Row(rows - 2), " y");
+    EXPECT_EQ(Row(rows - 1), "x z");
+    EXPECT_EQ(Row(2), "444");
+}
+
 TEST_F(ViewTest, EraseClampsToTheGridAndAnEmptyRectangleErasesNothing) {
     view().PutString("abcdef");
     view().EraseArea(0, 2, 0, 1);
