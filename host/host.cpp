@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "core/input.h"
+#include "core/interpreter.h"
 #include "core/machine.h"
 #include "core/streams.h"
 #include "core/text.h"
@@ -101,7 +102,7 @@ void host_end_story(int exit_code) {
 }
 
 int host_input_ended() {
-    set_exit_level(4);
+    op_quit();
     return key_aborted;
 }
 
