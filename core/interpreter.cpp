@@ -268,6 +268,19 @@ ALWAYS_INLINE zword variable_value(State& regs, int variable) {
     return read_word_at(global_variable(regs, variable));
 }
 
+// The operand whose type (0 large constant, 1 small constant, 2 variable) is given by the two
+// bits at `shift` of the type byte, read at `code`, which is advanced past it. The bits are
+// tested one at a time where they stand, which costs fewer host instructions than comparing
+// the type.
+template <class State>
+ALWAYS_INLINE zword typed_operand(State& regs, zbyte types, int shift, const zbyte*& code) {
+    if (types & (2 << shift)) return variable_value(regs, *code++);
+    if (types & (1 << shift)) return *code++;
+    zword value = read_word_at(code);
+    code += 2;
+    return value;
+}
+
 // Decodes the operands whose types (0 large constant, 1 small constant, 2 variable,
 // 3 omitted) the byte gives from the left, after the `first` operands decoded already,
 // reading code at `code`; returns the code after them. Omitted operands are set to 0.
@@ -276,18 +289,8 @@ ALWAYS_INLINE const zbyte* decode_typed_operands(State& regs, zbyte types, const
     for (int k = first; k < first + 4; ++k) regs.operands[k] = 0;
     int count = first;
     for (int shift = 6; shift >= 0; shift -= 2) {
-        int type = (types >> shift) & 3;
-        if (type == 3) break;
-        zword value;
-        if (type == 1) {
-            value = *code++;
-        } else if (type == 2) {
-            value = variable_value(regs, *code++);
-        } else {
-            value = read_word_at(code);
-            code += 2;
-        }
-        regs.operands[count++] = value;
+        if ((types & (2 << shift)) && (types & (1 << shift))) break;  // omitted: the end
+        regs.operands[count++] = typed_operand(regs, types, shift, code);
     }
     regs.operand_count = count;
     return code;
@@ -331,18 +334,6 @@ ALWAYS_INLINE void decode_variable_form(Registers& regs, const zbyte* code, bool
     regs.pc += size_t(end - code);
 }
 
-// The operand of the given type (0 large constant, 1 small constant, 2 variable) at `code`,
-// which is advanced past it.
-ALWAYS_INLINE zword typed_operand(Registers& regs, int type, const zbyte*& code) {
-    if (type == 0) {
-        zword value = read_word_at(code);
-        code += 2;
-        return value;
-    }
-    zbyte byte = *code++;
-    return type == 1 ? byte : variable_value(regs, byte);
-}
-
 // Whether each byte of operand types gives exactly two operands.
 constexpr std::array<bool, 256> two_operand_types = [] {
     std::array<bool, 256> table{};
@@ -360,8 +351,8 @@ ALWAYS_INLINE void decode_two_operand_variable_form(Registers& regs, const zbyte
         return;
     }
     const zbyte* operand = code + 2;
-    regs.operands[0] = typed_operand(regs, types >> 6, operand);
-    regs.operands[1] = typed_operand(regs, (types >> 4) & 3, operand);
+    regs.operands[0] = typed_operand(regs, types, 6, operand);
+    regs.operands[1] = typed_operand(regs, types, 4, operand);
     regs.operand_count = 2;
     regs.pc += size_t(operand - code);
 }
