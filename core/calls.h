@@ -34,7 +34,7 @@ void end_direct_call(zword value);
 template <class State>
 ALWAYS_INLINE bool push_frame(State& regs, zword routine, int argument_count, const zword* arguments,
                               int call_type) {
-    uint32_t address = unpack_address(routine, header.routines_offset);
+    uint32_t address = unpack_routine(routine);
     const char* refusal = nullptr;
     int locals = 0;
     if (address >= uint32_t(story_size)) {

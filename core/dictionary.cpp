@@ -40,10 +40,11 @@ static int encode_char(zbyte c, zbyte* out) {
         return 1;
     }
     const bool early = header.version <= 2;
+    const zbyte* letters = alphabets();
     for (int set = 0; set < 3; ++set) {
         int first = set < 2 ? 0 : header.version == 1 ? 1 : 2;
         for (int i = first; i < 26; ++i) {
-            if (alphabet_char(set, i) != c) continue;
+            if (letters[26 * set + i] != c) continue;
             if (set == 0) {
                 out[0] = zbyte(i + 6);
                 return 1;

@@ -23,6 +23,7 @@
 zbyte* story_image = nullptr;
 int32_t story_size = 0;
 StoryHeader header;
+PackedForm packed_form = {1, 0, 0};
 StoryQuirk story_quirk = quirk_none;
 MachineState machine;
 

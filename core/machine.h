@@ -106,15 +106,20 @@ inline void set_exit_level(int level) {
     machine.pc_bound = level == 0 ? size_t(story_size) : 0;
 }
 
-// The byte address of a packed routine or string address; versions 6 and 7 add eight times
-// the header's routines or strings offset.
-inline uint32_t unpack_address(zword packed, zword offset) {
-    switch (header.version) {
-    case 1: case 2: case 3: return uint32_t(packed) * 2;
-    case 4: case 5: return uint32_t(packed) * 4;
-    case 6: case 7: return uint32_t(packed) * 4 + 8u * offset;
-    default: return uint32_t(packed) * 8;
-    }
+// A packed routine or string address unpacks to (packed << shift) + base: four or eight times
+// the header's routines or strings offset in versions 6 and 7, else 0.
+struct PackedForm {
+    int shift;
+    uint32_t routine_base;
+    uint32_t string_base;
+};
+extern PackedForm packed_form;
+
+ALWAYS_INLINE uint32_t unpack_routine(zword packed) {
+    return (uint32_t(packed) << packed_form.shift) + packed_form.routine_base;
+}
+ALWAYS_INLINE uint32_t unpack_string(zword packed) {
+    return (uint32_t(packed) << packed_form.shift) + packed_form.string_base;
 }
 
 // Operand n of the current instruction, or the given value when the instruction left it out.

@@ -48,6 +48,13 @@ int32_t measure_file() {
     return size < 0 ? 0 : int32_t(std::min<long>(size, INT32_MAX));
 }
 
+void set_packed_form(int version, zword routines_offset, zword strings_offset) {
+    packed_form.shift = version <= 3 ? 1 : version <= 7 ? 2 : 3;
+    bool offsets = version == 6 || version == 7;
+    packed_form.routine_base = offsets ? 8u * routines_offset : 0;
+    packed_form.string_base = offsets ? 8u * strings_offset : 0;
+}
+
 void cache_header(const zbyte* bytes) {
     header.version = bytes[0];
     if (header.version < 1 || header.version > 8) host_fatal_error("Unknown Z-code version");
@@ -69,6 +76,7 @@ void cache_header(const zbyte* bytes) {
     header.alphabet_table = read_word_at(bytes + 52);
     header.routines_offset = read_word_at(bytes + 40);
     header.strings_offset = read_word_at(bytes + 42);
+    set_packed_form(header.version, header.routines_offset, header.strings_offset);
     header.terminators = read_word_at(bytes + 46);
     header.extension_table = read_word_at(bytes + 54);
 }

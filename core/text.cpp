@@ -11,14 +11,16 @@ const char substitute_pairs[139] =
     "aeoeueAeOeUess>><<e i y E I a e i o u y A E I O U Y a e i o u A E I O U a e i o u A E I O U "
     "a A o O a n o A N O aeAEc C ththThThL oeOE! ? ";
 
-static const char a2_version_1[] = " 0123456789.,!?_#'\"/\\<-:()";
-static const char a2_later[] = " ^0123456789.,!?_#'\"/\\-:()";
+// The three alphabets of 26 characters each, as the decoder and encoder read them.
+static const zbyte default_alphabets[2][78 + 1] = {
+    {"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789.,!?_#'\"/\\<-:()"},
+    {"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ ^0123456789.,!?_#'\"/\\-:()"},
+};
 
-zbyte alphabet_char(int set, int index) {
-    if (header.alphabet_table != 0) return get_byte(zword(header.alphabet_table + 26 * set + index));
-    if (set == 0) return zbyte('a' + index);
-    if (set == 1) return zbyte('A' + index);
-    return zbyte(header.version == 1 ? a2_version_1[index] : a2_later[index]);
+// The story's own table is read where it stands, as a story may change it.
+const zbyte* alphabets() {
+    if (header.alphabet_table != 0) return story_image + header.alphabet_table;
+    return default_alphabets[header.version == 1 ? 0 : 1];
 }
 
 namespace {
@@ -66,32 +68,38 @@ enum Pending { pending_none, pending_abbreviation, pending_escape, pending_escap
 // beyond the end of the image ends the string, as does running out of words_left.
 void run_decoding(Decoding& d) {
     const int version = header.version;
+    const zbyte* letters = alphabets();
     int alphabet = 0, lock = 0, pending = pending_none, previous = 0;
     for (; d.words_left > 0 && d.position + 1 < uint32_t(story_size); --d.words_left) {
-        zword word = zword((story_image[d.position] << 8) | story_image[d.position + 1]);
+        zword word = read_word_at(story_image + d.position);
         d.position += 2;
         if (d.wraps) d.position &= 0xFFFF;
         for (int shift = 10; shift >= 0; shift -= 5) {
             int c = (word >> shift) & 31;
-            if (pending == pending_abbreviation) {
-                expand_abbreviation(d, previous, c);
-                pending = pending_none;
-            } else if (pending == pending_escape) {
-                pending = pending_escape_low;
-            } else if (pending == pending_escape_low) {
-                output_char(d, previous * 32 + c);
-                pending = pending_none;
-            } else if (alphabet == 2 && c == 6) {
-                pending = pending_escape;
-                alphabet = lock;
-            } else if ((version == 1 && c == 1) || (version >= 2 && alphabet == 2 && c == 7)) {
-                output_new_line(d);
-                alphabet = lock;
+            if (pending != pending_none) {
+                if (pending == pending_abbreviation) {
+                    expand_abbreviation(d, previous, c);
+                    pending = pending_none;
+                } else if (pending == pending_escape) {
+                    pending = pending_escape_low;
+                } else {
+                    output_char(d, previous * 32 + c);
+                    pending = pending_none;
+                }
             } else if (c >= 6) {
-                output_char(d, alphabet_char(alphabet, c - 6));
+                // In A2, 6 starts a 10-bit escape and 7 (from version 2) is a new line.
+                if (alphabet != 2 || c > 7 || (c == 7 && version == 1))
+                    output_char(d, letters[26 * alphabet + c - 6]);
+                else if (c == 6)
+                    pending = pending_escape;
+                else
+                    output_new_line(d);
                 alphabet = lock;
             } else if (c == 0) {
                 output_char(d, ' ');
+                alphabet = lock;
+            } else if (version == 1 && c == 1) {
+                output_new_line(d);
                 alphabet = lock;
             } else if ((version >= 2 && c == 1) || (version >= 3 && c <= 3)) {
                 pending = pending_abbreviation;
@@ -114,7 +122,7 @@ static Decoding start_decoding(TextMode mode, zword address) {
         case text_byte_address: return {address, true, false, false, most_words, 0};
         case text_word_address: return {uint32_t(address) * 2, false, false, false, most_words, 0};
         case text_packed_address: {
-            uint32_t position = unpack_address(address, header.strings_offset);
+            uint32_t position = unpack_string(address);
             // When the error is ignored nothing is printed: the read stops at the image's end.
             if (position >= uint32_t(story_size)) runtime_error("Print at illegal address");
             return {position, false, false, false, most_words, 0};

@@ -16,7 +16,8 @@ enum TextMode {
 // Two ASCII characters for each ZSCII code 155..223 (138 characters).
 extern const char substitute_pairs[139];
 
-zbyte alphabet_char(int set, int index);
+// The three alphabets, 26 characters each: the story's table or the standard ones.
+const zbyte* alphabets();
 void decode_text(TextMode mode, zword address);
 void print_cstring(const char* text);
 void print_number(zword value);

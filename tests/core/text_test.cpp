@@ -101,7 +101,7 @@ TEST_F(Text, AStoryAlphabetTableReplacesTheBuiltInOnes) {
     story.word(52, 0x2200);
     for (int i = 0; i < 78; ++i) story.byte(0x2200 + i, "zyxwvutsrqponmlkjihgfedcba"[i % 26] - (i / 26 == 1 ? 32 : 0));
     EXPECT_EQ(decoded(story, {6, 7, 4, 6}), "zyZ");
-    EXPECT_EQ(alphabet_char(2, 0), 'z');
+    EXPECT_EQ(alphabets()[26 * 2], 'z');
 }
 
 TEST_F(Text, AbbreviationsExpandOneLevelDeep) {
