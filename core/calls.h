@@ -156,10 +156,11 @@ ALWAYS_INLINE void op_rfalse(Registers& regs) { return_from_routine(regs, 0); }
 ALWAYS_INLINE void op_jump(Registers& regs) {
     size_t target = regs.pc + int16_t(regs.operands[0]) - 2;
     // An ignored error leaves pc after the jump; a target before the story wraps above it.
-    if (target >= size_t(story_size))
-        runtime_error(regs, "Jump to illegal address");
-    else
+    // The test against pc_bound, which the next fetch makes too, comes first.
+    if (target < machine.pc_bound || target < size_t(story_size))
         regs.pc = target;
+    else
+        runtime_error(regs, "Jump to illegal address");
 }
 
 ALWAYS_INLINE void op_catch(Registers& regs) { store_result(regs, zword(regs.fp)); }

@@ -199,7 +199,7 @@ ALWAYS_INLINE zword& local_variable(State& regs, int n) {
 }
 // Global variable v (16..255), a big-endian word.
 template <class State>
-ALWAYS_INLINE zbyte* global_variable(State& regs, int v) { return globals_of(regs) + 2 * (v - 16); }
+ALWAYS_INLINE zbyte* global_variable(State& regs, int v) { return globals_of(regs) + 2 * unsigned(v - 16); }
 // An operand that names a variable may hold any number: above 255 it names a global whose
 // address wraps at 16 bits.
 template <class State>
