@@ -46,24 +46,25 @@ static char* put_utf8(char* out, char16_t c) {
     return out;
 }
 
-std::string BatchSession::RowText(int row, int from_column, int to_column) const {
-    size_t cells_wanted = size_t(std::max(to_column - from_column, 0));
-    std::string text(3 * cells_wanted + 1, '\0');  // and room for a line end
-    char* out = text.data();
+std::string& BatchSession::RowText(int row, int from_column, int to_column, bool trimmed) {
     const char16_t* cells = m_view.RowCells(row);
-    for (int c = from_column; c < to_column; ++c)
-        out = put_utf8(out, cells[c] ? cells[c] : u' ');  // cells never written since the grid was made
-    text.resize(size_t(out - text.data()));
-    return text;
+    // Cells never written since the grid was made hold 0 and read as blanks.
+    auto blank = [](char16_t cell) { return cell == u' ' || cell == 0; };
+    if (trimmed) {
+        while (to_column > from_column && blank(cells[to_column - 1])) --to_column;
+    }
+    size_t cells_wanted = size_t(std::max(to_column - from_column, 0));
+    m_rowText.resize(3 * cells_wanted + 1);  // and room for a line end
+    char* out = m_rowText.data();
+    for (int c = from_column; c < to_column; ++c) out = put_utf8(out, blank(cells[c]) ? u' ' : cells[c]);
+    m_rowText.resize(size_t(out - m_rowText.data()));
+    return m_rowText;
 }
-
-static void trim_right(std::string& text) { text.erase(text.find_last_not_of(' ') + 1); }
 
 // Prints a whole row (its part after the anchor) as a line.
 void BatchSession::PrintLine(int row) {
     bool anchored = row == m_anchorRow && (m_anchorColumn > 0 || m_anchorLineEnded);
-    std::string text = RowText(row, anchored ? m_anchorColumn : 0, m_view.GetColumns());
-    trim_right(text);
+    std::string& text = RowText(row, anchored ? m_anchorColumn : 0, m_view.GetColumns(), true);
     bool blank = text.empty();
     bool shown = !blank || (anchored ? !m_anchorLineEnded : m_seenText);
     text += '\n';
@@ -107,8 +108,7 @@ void BatchSession::BeforeErase(int top, int left, int bottom, int right) {
     if (left != 0 || right != m_view.GetColumns() - 1 || top > bottom) return;
     // Blank rows below the last text are not lines the story showed.
     int last = bottom;
-    while (last >= top && RowText(last, 0, m_view.GetColumns()).find_first_not_of(' ') ==
-                              std::string::npos && last != m_anchorRow)
+    while (last >= top && RowText(last, 0, m_view.GetColumns(), true).empty() && last != m_anchorRow)
         --last;
     PrintLines(top, last);
     if (m_anchorRow >= top && m_anchorRow <= bottom) {
@@ -119,9 +119,10 @@ void BatchSession::BeforeErase(int top, int left, int bottom, int right) {
 
 void BatchSession::PrintUpperRows() {
     for (int r = 0; r < LowerTop(); ++r) {
-        std::string text = RowText(r, 0, m_view.GetColumns());
-        trim_right(text);
-        if (!text.empty()) m_backend.Write(text + "\n");
+        std::string& text = RowText(r, 0, m_view.GetColumns(), true);
+        if (text.empty()) continue;
+        text += '\n';
+        m_backend.Write(text);
     }
 }
 
@@ -135,8 +136,7 @@ void BatchSession::PrintPrompt() {
     if (!in_lower) return;
     int from = row == m_anchorRow ? m_anchorColumn : 0;
     column = std::min(column, m_view.GetColumns());
-    std::string prompt = from < column ? RowText(row, from, column) : "";
-    if (!m_terminal) trim_right(prompt);
+    std::string prompt = from < column ? RowText(row, from, column, !m_terminal) : "";
     if (row != m_anchorRow) m_anchorLineEnded = false;
     m_backend.Write(prompt);
     if (!prompt.empty()) m_seenText = true;

@@ -29,7 +29,9 @@ public:
 private:
     void FollowLowerTop();
     int LowerTop() const;
-    std::string RowText(int row, int from_column, int to_column) const;
+    // The UTF-8 text of a row's cells from_column to to_column - 1, without its blanks at the
+    // end when trimmed, in a buffer that the next call reuses.
+    std::string& RowText(int row, int from_column, int to_column, bool trimmed);
     void PrintLine(int row);
     void PrintLines(int from, int to);
     void MoveAnchor(int row);
@@ -46,4 +48,5 @@ private:
     int m_anchorColumn = 0;
     bool m_anchorLineEnded = false;
     bool m_seenText = false;  // blank rows before the first text since an erase are not printed
+    std::string m_rowText;
 };

@@ -2,6 +2,7 @@
 #include "platform/batch/batch_backend.h"
 
 #include <pthread.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -27,7 +28,12 @@ extern "C" void on_signal(int) {
 }  // namespace
 
 BatchBackend::BatchBackend(int columns, int rows, std::FILE* in, std::FILE* out, std::FILE* err)
-    : m_columns(columns), m_rows(rows), m_in(in), m_out(out), m_err(err) {}
+    : m_columns(columns), m_rows(rows), m_in(in), m_out(out), m_err(err), m_inputIsFile(IsRegularFile(in)) {}
+
+bool BatchBackend::IsRegularFile(std::FILE* stream) {
+    struct stat status;
+    return fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode);
+}
 
 int BatchBackend::Run() {
     sigset_t signals;
@@ -65,10 +71,11 @@ void BatchBackend::EndInputOnSignals() {
 
 std::optional<std::string> BatchBackend::ReadInputLine() {
     std::lock_guard lock(m_streamLock);
-    std::fflush(m_out);
+    // Input from a file waits for no prompt: the output then goes out in large pieces.
+    if (!m_inputIsFile) std::fflush(m_out);
     std::string line;
     int c = EOF;
-    while (!signalled && (c = std::fgetc(m_in)) != EOF && c != '\n') line += char(c);
+    while (!signalled && (c = getc_unlocked(m_in)) != EOF && c != '\n') line += char(c);
     if (signalled || (c == EOF && line.empty())) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;

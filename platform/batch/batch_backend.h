@@ -67,11 +67,14 @@ public:
     bool HasCaret() override { return false; }
 
 private:
+    static bool IsRegularFile(std::FILE* stream);
+
     int m_columns;
     int m_rows;
     std::FILE* m_in;
     std::FILE* m_out;
     std::FILE* m_err;
+    bool m_inputIsFile;  // not a terminal, pipe or socket: nobody waits to see the prompt
     FontHandle m_fonts = 0;
 
     std::function<void(bool reading_line)> m_feed;
