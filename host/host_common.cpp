@@ -26,7 +26,7 @@ int host_string_width(const char* s) {
             ++p;
             continue;
         }
-        width += host_char_width(*p);
+        width += *p >= 32 && *p < 155 ? 1 : host_char_width(*p);  // the common characters first
     }
     return width;
 }

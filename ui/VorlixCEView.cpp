@@ -233,17 +233,28 @@ void CVorlixCEView::PutString(const char* text) {
     if (m_listener) m_listener->BeforeWrite();
     std::lock_guard lock(m_gridLock);
     int style = m_style;
-    int colour = m_colour;
+    CellAttribute attribute = CellAttribute(m_colour * 16 + style);
+    // The row's cells are written through local pointers: a store of an attribute byte could
+    // otherwise be any member, and each cell would read the members again.
+    bool on_grid = m_cursorRow < m_rows;
+    char16_t* chars = on_grid ? CharRow(m_cursorRow) : nullptr;
+    CellAttribute* attributes = on_grid ? AttrRow(m_cursorRow) : nullptr;
+    int column = m_cursorColumn;
+    const int columns = m_columns;
     auto put = [&](int code) {
-        if (m_cursorColumn >= m_columns || m_cursorRow >= m_rows) return;
-        StoreCell(code, colour * 16 + style);
-        ++m_cursorColumn;
+        if (!on_grid || column >= columns) return;
+        chars[column] = char16_t(code & 0xFF);
+        attributes[column] = attribute;
+        ++column;
     };
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         int c = *p;
         if (c == 1 || c == 2) {
             if (!p[1]) break;
-            if (c == 1) style = AdjustStyle(p[1]);
+            if (c == 1) {
+                style = AdjustStyle(p[1]);
+                attribute = CellAttribute(m_colour * 16 + style);
+            }
             ++p;
         } else if (c >= 155 && c <= 223 && m_substitute) {
             const char* pair = &substitute_pairs[2 * (c - 155)];
@@ -255,6 +266,7 @@ void CVorlixCEView::PutString(const char* text) {
             put(c);
         }
     }
+    m_cursorColumn = column;
     if (style != m_style) {
         std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
         SelectStyleFont(*dc, style, false);
