@@ -1,6 +1,7 @@
 // undo.cpp: the ring of undo snapshots, restart, verify and the release of a story.
 #include "core/undo.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,6 +28,12 @@ int undo_valid = 0;
 
 zword* slot_words(int slot) { return reinterpret_cast<zword*>(undo_slots[slot]); }
 
+// The words from sp to the top of the stack are all that is live: those below sp are free.
+void copy_live_stack(zword* to, const zword* from, uint32_t sp) {
+    uint32_t first = std::clamp<uint32_t>(sp, 4, stack_size);
+    std::memcpy(to + first, from + first, (stack_size - first) * sizeof(zword));
+}
+
 }  // namespace
 
 void init_undo() {
@@ -48,7 +55,7 @@ int save_undo() {
     words[1] = zword(machine.pc);
     words[2] = zword(machine.sp);
     words[3] = zword(machine.fp);
-    std::memcpy(words + 4, machine.stack + 4, (stack_size - 4) * sizeof(zword));
+    copy_live_stack(words, machine.stack, machine.sp);
     std::memcpy(undo_slots[undo_next] + stack_part, story_image, header.dynamic_size);
     undo_next = (undo_next + 1) % undo_slot_count;
     if (undo_valid < undo_slot_count) undo_valid++;
@@ -61,7 +68,7 @@ int restore_undo() {
     if (undo_next == 0) undo_next = undo_slot_count;
     int slot = undo_next - 1;
     const zword* words = slot_words(slot);
-    std::memcpy(machine.stack + 4, words + 4, (stack_size - 4) * sizeof(zword));
+    copy_live_stack(machine.stack, words, words[2]);
     std::memcpy(story_image, undo_slots[slot] + stack_part, header.dynamic_size);
     machine.pc = (uint32_t(words[0]) << 16) | words[1];
     machine.sp = words[2];
