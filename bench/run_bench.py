@@ -2,8 +2,9 @@
 """Builds Tellmoor in Release and times it on the benchmark stories and the longest corpus
 walkthroughs, through the batch front end.
 
-For each workload it prints the median wall time and the peak memory of several runs, and
-checks that every run printed the right checksum (or, for a walkthrough, its winning text).
+For each workload it prints the median wall time of several runs and the peak memory of one
+more, and checks that every run printed the right checksum (or, for a walkthrough, its
+winning text).
 With --peers, fizmo-console and zvm run in the same loop, alternating with Tellmoor, and the
 ratio Tellmoor / peer is printed for each workload (the median of the ratios of each pair).
 With --callgrind, it also counts host instructions per Z-instruction under callgrind.
@@ -50,18 +51,24 @@ class Workload:
 
 
 def run_once(command, stdin_path, capture):
-    """Runs a command; returns (seconds, peak resident KiB, its output or None).
-
-    GNU time reports the peak resident size: a child of this script would count the script's
-    own memory, which it holds until it starts the program."""
-    with tempfile.NamedTemporaryFile() as peak, open(stdin_path or os.devnull, "rb") as stdin:
+    """Runs a command; returns (seconds, its output or None). The program is started directly,
+    so that the time holds nothing but its own start, run and exit."""
+    with open(stdin_path or os.devnull, "rb") as stdin:
         start = time.perf_counter()
-        done = subprocess.run([TIME, "-f", "%M", "-o", peak.name, *map(str, command)], stdin=stdin,
+        done = subprocess.run(list(map(str, command)), stdin=stdin,
                               stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
         seconds = time.perf_counter() - start
-        kib = int(Path(peak.name).read_text().split()[-1])
-    return seconds, kib, done.stdout.decode("latin-1") if capture else None
+    return seconds, done.stdout.decode("latin-1") if capture else None
+
+
+def peak_memory(command, stdin_path):
+    """The peak resident size in KiB of one run, as GNU time reports it: a child of this script
+    would count the script's own memory, which it holds until it starts the program."""
+    with tempfile.NamedTemporaryFile() as peak, open(stdin_path or os.devnull, "rb") as stdin:
+        subprocess.run([TIME, "-f", "%M", "-o", peak.name, *map(str, command)], stdin=stdin,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return int(Path(peak.name).read_text().split()[-1])
 
 
 def squeezed(text):
@@ -102,30 +109,28 @@ def check_output(workload, text):
 
 
 def measure(workload, binary, peers, runs):
-    """Alternates Tellmoor and each peer; returns {interpreter: [(seconds, KiB), ...]}."""
+    """Alternates Tellmoor and each peer; returns {interpreter: ([seconds, ...], peak KiB)}."""
     commands = {"tellmoor": workload.tellmoor_command(binary)}
     for peer in peers:
         commands[peer] = PEERS[peer](str(workload.story), workload.seed)
-    results = {name: [] for name in commands}
+    times = {name: [] for name in commands}
     for round_number in range(runs + 1):  # round 0 warms the caches and is not counted
         for name, command in commands.items():
-            seconds, kib, text = run_once(command, workload.commands, capture=name == "tellmoor")
+            seconds, text = run_once(command, workload.commands, capture=name == "tellmoor")
             if text is not None:
                 check_output(workload, text)
             if round_number > 0:
-                results[name].append((seconds, kib))
-    return results
+                times[name].append(seconds)
+    return {name: (times[name], peak_memory(command, workload.commands)) for name, command in commands.items()}
 
 
 def report(workload, results, peers):
-    ours = results["tellmoor"]
-    line = f"{workload.name:14} tellmoor {statistics.median(s for s, _ in ours):8.3f} s " \
-           f"{max(k for _, k in ours) / 1024:6.1f} MiB"
+    ours, our_kib = results["tellmoor"]
+    line = f"{workload.name:14} tellmoor {1000 * statistics.median(ours):8.1f} ms {our_kib / 1024:6.1f} MiB"
     for peer in peers:
-        theirs = results[peer]
-        ratio = statistics.median(a / b for (a, _), (b, _) in zip(ours, theirs))
-        line += f" | {peer} {statistics.median(s for s, _ in theirs):8.3f} s " \
-                f"{max(k for _, k in theirs) / 1024:6.1f} MiB, ratio {ratio:5.2f}"
+        theirs, their_kib = results[peer]
+        ratio = statistics.median(a / b for a, b in zip(ours, theirs))
+        line += f" | {peer} {1000 * statistics.median(theirs):8.1f} ms {their_kib / 1024:6.1f} MiB, ratio {ratio:5.2f}"
     print(line, flush=True)
 
 
@@ -145,7 +150,7 @@ def callgrind_figure(binary, shared, build_dir):
     story = Path(build_dir) / f"zbench-rounds{CALLGRIND_ROUNDS}.z5"
     subprocess.run(["inform", "-v5", f"$#ROUNDS={CALLGRIND_ROUNDS}", shared / "bench" / "zbench.inf", story],
                    check=True, stdout=subprocess.DEVNULL)
-    _, _, text = run_once([binary, "--batch", story], None, capture=True)
+    _, text = run_once([binary, "--batch", story], None, capture=True)
     if "Checksum: " + CALLGRIND_CHECKSUM not in text:
         sys.exit(f"zbench at {CALLGRIND_ROUNDS} rounds printed a wrong checksum:\n{text}")
     total = callgrind_instructions([binary, "--batch", story])
