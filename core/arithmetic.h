@@ -84,10 +84,10 @@ void op_log_shift();
 void op_random();
 
 ALWAYS_INLINE void op_loadb(Registers& regs) {
-    store_result(regs, get_byte(zword(regs.operands[0] + regs.operands[1])));
+    store_result(regs, image_of(regs)[zword(regs.operands[0] + regs.operands[1])]);
 }
 ALWAYS_INLINE void op_loadw(Registers& regs) {
-    store_result(regs, get_word(zword(regs.operands[0] + 2 * regs.operands[1])));
+    store_result(regs, read_word_at(image_of(regs) + zword(regs.operands[0] + 2 * regs.operands[1])));
 }
 ALWAYS_INLINE void op_storeb(Registers& regs) {
     store_byte(regs, zword(regs.operands[0] + regs.operands[1]), zbyte(regs.operands[2]));

@@ -76,7 +76,7 @@ ALWAYS_INLINE void op_test_attr(Registers& regs) {
     zword object = regs.operands[0], attribute = regs.operands[1];
     if (!attribute_in_range(regs, attribute, false)) return branch_on(regs, false);
     if (watch_attribute_testing) trace_with(regs, [&] { trace_attribute("@test_attr ", object, attribute); });
-    branch_on(regs, object != 0 && (get_byte(attribute_byte(regs, object, attribute)) & attribute_mask(attribute)));
+    branch_on(regs, object != 0 && (image_of(regs)[attribute_byte(regs, object, attribute)] & attribute_mask(attribute)));
 }
 
 ALWAYS_INLINE void op_jin(Registers& regs) {
