@@ -37,7 +37,7 @@ zword property_table_address(zword object) {
     return get_word(zword(object_address(object) + (small_objects() ? 7 : 12)));
 }
 
-zword first_property(zword object) {
+static zword first_property(zword object) {
     zword table = property_table_address(object);
     return zword(table + 1 + 2 * get_byte(table));
 }

@@ -106,7 +106,6 @@ ALWAYS_INLINE void op_get_sibling(Registers& regs) {
 }
 
 zword property_table_address(zword object);
-zword first_property(zword object);
 zword next_property(zword address);
 void unlink_object(zword object);
 

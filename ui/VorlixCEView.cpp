@@ -249,7 +249,9 @@ void CVorlixCEView::PutString(const char* text) {
     };
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         int c = *p;
-        if (c == 1 || c == 2) {
+        if (c >= 32 && c < 155) {
+            put(c);
+        } else if (c == 1 || c == 2) {
             if (!p[1]) break;
             if (c == 1) {
                 style = AdjustStyle(p[1]);
