@@ -41,18 +41,20 @@ static int encode_char(zbyte c, zbyte* out) {
     }
     const bool early = header.version <= 2;
     const zbyte* letters = alphabets();
-    for (int set = 0; set < 3; ++set) {
-        int first = set < 2 ? 0 : header.version == 1 ? 1 : 2;
-        for (int i = first; i < 26; ++i) {
-            if (letters[26 * set + i] != c) continue;
-            if (set == 0) {
-                out[0] = zbyte(i + 6);
-                return 1;
-            }
-            out[0] = zbyte(set == 1 ? (early ? 2 : 4) : (early ? 3 : 5));
-            out[1] = zbyte(i + 6);
-            return 2;
+    // A0 and A1 are searched whole, A2 from its first printable position.
+    int a2_first = header.version == 1 ? 1 : 2;
+    const void* found = std::memchr(letters, c, 52);
+    if (!found) found = std::memchr(letters + 52 + a2_first, c, size_t(26 - a2_first));
+    if (found) {
+        int position = int(static_cast<const zbyte*>(found) - letters);
+        int set = position / 26, i = position % 26;
+        if (set == 0) {
+            out[0] = zbyte(i + 6);
+            return 1;
         }
+        out[0] = zbyte(set == 1 ? (early ? 2 : 4) : (early ? 3 : 5));
+        out[1] = zbyte(i + 6);
+        return 2;
     }
     out[0] = 5;
     out[1] = 6;
