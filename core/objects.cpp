@@ -32,13 +32,15 @@ static void write_link(zword entry, Link link, zword value) {
         put_word_raw(zword(entry + 6 + 2 * link), value);
 }
 
-zword property_table_address(zword object) {
+ALWAYS_INLINE static zword table_of(zword object) {
     if (object == 0) return 0;
     return get_word(zword(object_address(object) + (small_objects() ? 7 : 12)));
 }
 
-static zword first_property(zword object) {
-    zword table = property_table_address(object);
+zword property_table_address(zword object) { return table_of(object); }
+
+ALWAYS_INLINE static zword first_property(zword object) {
+    zword table = table_of(object);
     return zword(table + 1 + 2 * get_byte(table));
 }
 
