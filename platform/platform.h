@@ -138,6 +138,8 @@ public:
     // A backend without a caret: the view then sends no caret messages at all, which would
     // otherwise cost a round trip to the user-interface thread for every echoed character.
     virtual bool HasCaret() { return true; }
+    // A backend that shows nothing: the view does not draw the echo of typed characters.
+    virtual bool Paints() { return true; }
 
 protected:
     ViewWindow* m_view = nullptr;

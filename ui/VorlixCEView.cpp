@@ -221,7 +221,7 @@ void CVorlixCEView::PutChar(int code, bool move_caret) {
     int saved = m_cursorColumn;
     m_cursorColumn = column;
     StoreCell(code, m_colour * 16 + m_style);
-    if (m_waitingForInput)
+    if (m_waitingForInput && backend().Paints())
         DrawCell(m_cursorRow, m_cursorColumn);  // echo is drawn at once
     else
         m_dirty = true;

@@ -83,7 +83,7 @@ std::optional<std::string> BatchBackend::ReadInputLine() {
 
 void BatchBackend::Write(std::string_view text) {
     std::lock_guard lock(m_streamLock);
-    std::fwrite(text.data(), 1, text.size(), m_out);
+    fwrite_unlocked(text.data(), 1, text.size(), m_out);
 }
 
 void BatchBackend::Flush() {

@@ -65,6 +65,7 @@ public:
     void InterpreterEnded(int exit_code) override;
     bool ScriptedInput() override { return true; }
     bool HasCaret() override { return false; }
+    bool Paints() override { return false; }
 
 private:
     static bool IsRegularFile(std::FILE* stream);
