@@ -39,6 +39,24 @@ TEST_F(Calls, Version5ExtraArgumentsAreDroppedButCounted) {
     EXPECT_EQ(global(g2), 1) << "five arguments: check_arg_count 5 holds";
 }
 
+TEST_F(Calls, RoutineAddressesUnpackByVersion) {
+    // Versions 6 and 7 add eight times the routines offset (header word 40), not the strings
+    // offset (word 42); the others ignore both.
+    for (int version : {3, 5, 7, 8}) {
+        StoryBuilder story(version);
+        story.word(40, 0x100);
+        story.word(42, 0x200);
+        uint32_t at = 0x3000;
+        story.routine(at, 0, op2(13, small(g0), small(7)) + op0(0));
+        int scale = version <= 3 ? 2 : version <= 7 ? 4 : 8;
+        uint32_t base = version == 7 ? 8 * 0x100 : 0;
+        story.code(opv(0, {large(int((at - base) / scale))}) + Code{g1} + quit);
+        ASSERT_EQ(run(story), RunEnd::quit) << version;
+        EXPECT_EQ(global(g0), 7) << version;
+        EXPECT_EQ(global(g1), 1) << version;
+    }
+}
+
 TEST_F(Calls, CallToAddressZero) {
     StoryBuilder story(5);
     story.code(op2(13, small(g0), small(9)) + opv(0, {small(0)}) + Code{g0} + opv(25, {small(0)}) + quit);
