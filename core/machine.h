@@ -106,7 +106,7 @@ inline void set_exit_level(int level) {
     machine.pc_bound = level == 0 ? size_t(story_size) : 0;
 }
 
-// A packed routine or string address unpacks to (packed << shift) + base: four or eight times
+// A packed routine or string address unpacks to (packed << shift) + base: eight times
 // the header's routines or strings offset in versions 6 and 7, else 0.
 struct PackedForm {
     int shift;
