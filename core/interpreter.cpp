@@ -175,28 +175,28 @@ constexpr MachineHandler ext_handlers[29] = {
     op_set_font,                 // 4  set_font font -> (result)
     op_draw_picture,             // 5  draw_picture picture y x
     op_picture_data,             // 6  picture_data picture array ?(branch)
-    op_erase_picture,             // 7  erase_picture picture y x
+    op_erase_picture,            // 7  erase_picture picture y x
     op_set_margins,              // 8  set_margins left right window
     op_save_undo,                // 9  save_undo -> (result)
     op_restore_undo,             // 10 restore_undo -> (result)
     illegal_opcode,              // 11 print_unicode: not provided
-    op_check_unicode,             // 12 check_unicode: not provided
+    op_check_unicode,            // 12 check_unicode: not provided
     illegal_opcode,              // 13
     illegal_opcode,              // 14
     illegal_opcode,              // 15
     op_move_window,              // 16 move_window window y x
     op_window_size,              // 17 window_size window y x
     op_window_style,             // 18 window_style window flags operation
-    op_get_wind_prop,             // 19 get_wind_prop window property -> (result)
-    op_scroll_window,             // 20 scroll_window window pixels
+    op_get_wind_prop,            // 19 get_wind_prop window property -> (result)
+    op_scroll_window,            // 20 scroll_window window pixels
     op_pop_stack,                // 21 pop_stack items stack
     op_read_mouse,               // 22 read_mouse array
     op_mouse_window,             // 23 mouse_window window
     op_push_stack,               // 24 push_stack value stack ?(branch)
-    op_put_wind_prop,             // 25 put_wind_prop window property value
+    op_put_wind_prop,            // 25 put_wind_prop window property value
     op_print_form,               // 26 print_form formatted-table
     op_make_menu,                // 27 make_menu number table ?(branch)
-    op_picture_table,             // 28 picture_table table
+    op_picture_table,            // 28 picture_table table
 };
 
 void derive_file_names(const std::string& story_path) {
@@ -492,7 +492,6 @@ void op_extended() {
     zbyte number = code_byte();
     zbyte types = code_byte();
     const zbyte* code = story_image + machine.pc;
-    machine.operand_count = 0;
     machine.pc += uint32_t(decode_typed_operands<0>(machine, types, code) - code);
     if (number < 29) ext_handlers[number]();
 }

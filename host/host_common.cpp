@@ -12,6 +12,7 @@ const char* substitute_pair(int c) {
 
 int host_char_width(int c) {
     c &= 0xFF;
+    if (c >= 32 && c < 155) return 1;  // the common characters first
     if (c == 9) return 2;
     if (c == 11) return 3;
     if (const char* pair = substitute_pair(c)) return pair[1] == ' ' ? 1 : 2;
@@ -26,7 +27,7 @@ int host_string_width(const char* s) {
             ++p;
             continue;
         }
-        width += *p >= 32 && *p < 155 ? 1 : host_char_width(*p);  // the common characters first
+        width += host_char_width(*p);
     }
     return width;
 }
