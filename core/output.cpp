@@ -14,11 +14,13 @@ bool more_prompts = true;
 
 static char word_buffer[word_buffer_size + 1];
 static int word_length = 0;
+static int word_width = 0;  // of the word so far, as host_string_width counts it
 static int previous_char = 0;
 static bool escape_pending = false;
 
 void reset_output_buffer() {
     word_length = 0;
+    word_width = 0;
     previous_char = 0;
     escape_pending = false;
     flush_active = false;
@@ -53,7 +55,10 @@ void buffer_char(int c) {
     }
     if (c == 0) return;
     if (is_break_char(c) || (previous_char == '-' && c != '-')) flush_word_buffer();
-    if (c == style_code || c == font_code) escape_pending = true;
+    if (c == style_code || c == font_code)
+        escape_pending = true;
+    else
+        word_width += host_char_width(c);
     previous_char = c;
     append_to_word(c);
 }
@@ -67,9 +72,10 @@ void flush_word_buffer() {
     if (flush_active || word_length == 0) return;
     word_buffer[word_length] = 0;
     flush_active = true;
-    send_word(word_buffer);
+    send_word(word_buffer, word_width);
     flush_active = false;
     word_length = 0;
+    word_width = 0;
     previous_char = 0;
 }
 
@@ -94,9 +100,8 @@ static void put_word_by_chars(const char* s) {
     }
 }
 
-void screen_put_word(const char* s) {
+void screen_put_word(const char* s, int width) {
     if (discarding) return;
-    int width = host_string_width(s);
     if (room_left() < width) {
         if (!buffering) {
             put_word_by_chars(s);

@@ -15,7 +15,8 @@ void reset_output_buffer();
 void buffer_char(int c);
 void buffer_new_line();
 void flush_word_buffer();
-void screen_put_word(const char* s);
+// The word's width is what host_string_width gives for it.
+void screen_put_word(const char* s, int width);
 void screen_put_char(int c);
 void screen_line_break();
 int room_left();

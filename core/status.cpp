@@ -2,7 +2,7 @@
 // moves or the time of day on the right, laid out for wide and narrow screens.
 #include "core/status.h"
 
-#include <string>
+#include <algorithm>
 
 #include "core/machine.h"
 #include "core/output.h"
@@ -57,9 +57,14 @@ void show_status() {
 
 void pad_to(int n) {
     flush_word_buffer();
-    int blanks = room_left() / host_char_width(' ') - n;
-    // The blanks fit the room left, so they go to the screen in one piece.
-    if (blanks > 0) screen_put_word(std::string(size_t(blanks), ' ').c_str());
+    static const char blank_run[] = "                                                                ";
+    constexpr int run_length = int(sizeof blank_run) - 1;
+    int blank_width = host_char_width(' ');
+    // The blanks fit the room left, so no piece of them breaks the line.
+    for (int blanks = room_left() / blank_width - n; blanks > 0; blanks -= run_length) {
+        int piece = std::min(blanks, run_length);
+        screen_put_word(blank_run + run_length - piece, piece * blank_width);
+    }
 }
 
 void op_show_status() {

@@ -67,12 +67,12 @@ static bool transcribing() { return transcript_active && transcripting; }
 
 bool screen_selected() { return screen_enabled && !redirecting(); }
 
-void send_word(const char* s) {
+void send_word(const char* s, int width) {
     if (redirecting()) {
         redirect_word(s);
         return;
     }
-    if (screen_enabled) screen_put_word(s);
+    if (screen_enabled) screen_put_word(s, width);
     if (transcribing()) transcript_word(s);
 }
 

@@ -20,7 +20,8 @@ void close_stream_files();
 
 // Whether the story's text goes to the screen now: stream 1 is on and stream 3 does not take it.
 bool screen_selected();
-void send_word(const char* s);
+// The word's width is what host_string_width gives for it.
+void send_word(const char* s, int width);
 void send_new_line();
 void begin_interpreter_message();
 void end_interpreter_message();

@@ -21,7 +21,12 @@ enum FileMode {
 // Display
 void host_display_char(int c);
 void host_display_string(const char* s);
-int host_char_width(int c);
+int host_other_char_width(int c);
+// In line: word wrap asks for every character, and nearly all are the common ones.
+inline int host_char_width(int c) {
+    c &= 0xFF;
+    return c >= 32 && c < 155 ? 1 : host_other_char_width(c);
+}
 int host_string_width(const char* s);
 void host_erase_area(int top, int left, int bottom, int right);
 void host_scroll_area(int top, int left, int bottom, int right, int units);

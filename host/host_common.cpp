@@ -10,9 +10,9 @@ const char* substitute_pair(int c) {
     return nullptr;
 }
 
-int host_char_width(int c) {
+// The characters other than 32 to 154 (which are one cell wide).
+int host_other_char_width(int c) {
     c &= 0xFF;
-    if (c >= 32 && c < 155) return 1;  // the common characters first
     if (c == 9) return 2;
     if (c == 11) return 3;
     if (const char* pair = substitute_pair(c)) return pair[1] == ' ' ? 1 : 2;
