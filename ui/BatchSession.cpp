@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 #include "core/windows.h"
 
@@ -51,6 +53,12 @@ std::string& BatchSession::RowText(int row, int from_column, int to_column, bool
     // Cells never written since the grid was made hold 0 and read as blanks.
     auto blank = [](char16_t cell) { return cell == u' ' || cell == 0; };
     if (trimmed) {
+        // Four cells at a time while all are blank: each then holds no bit but the space's.
+        constexpr uint64_t space_bits = 0x0020002000200020;
+        for (uint64_t four; to_column - from_column >= 4; to_column -= 4) {
+            std::memcpy(&four, cells + to_column - 4, sizeof four);
+            if (four & ~space_bits) break;
+        }
         while (to_column > from_column && blank(cells[to_column - 1])) --to_column;
     }
     size_t cells_wanted = size_t(std::max(to_column - from_column, 0));
