@@ -120,13 +120,13 @@ inline void return_from_routine(zword value) { return_from_routine(machine, valu
 // one-byte offset of 0..63, else a signed 14-bit offset; offsets 0 and 1 return false and true.
 template <class State>
 ALWAYS_INLINE void branch_on(State& regs, bool condition) {
-    zbyte first = code_byte(regs);
-    int offset = first & 0x3F;
-    if (!(first & 0x40)) {
-        offset = (offset << 8) | code_byte(regs);
-        if (offset & 0x2000) offset -= 0x4000;
-    }
+    const zbyte* at = image_of(regs) + regs.pc;
+    zbyte first = at[0];
+    bool one_byte = first & 0x40;
+    regs.pc += one_byte ? 1 : 2;
     if (bool(first & 0x80) != condition) return;
+    // The 14-bit offset is sign-extended by a shift up to bit 15 and back.
+    int offset = one_byte ? first & 0x3F : int16_t(uint16_t(((first << 8) | at[1]) << 2)) >> 2;
     if (offset == 0 || offset == 1)
         return_from_routine(regs, zword(offset));
     else

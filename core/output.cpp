@@ -40,6 +40,12 @@ static void append_to_word(int c) {
     if (code_waiting && word_length == 0) word_buffer[word_length++] = char(c);
 }
 
+// A run of spaces, as a status line's padding prints them, is one word where that changes
+// nothing: one hand-over to the streams then serves the whole run.
+static bool joins_spaces(int c) {
+    return c == ' ' && previous_char == ' ' && word_length < word_buffer_size - 1 && words_placed_by_characters();
+}
+
 void buffer_char(int c) {
     // A newline interrupt that prints while a word is being handed on would write into that
     // very word; such characters are dropped instead (they would be lost at the flush's end).
@@ -54,7 +60,7 @@ void buffer_char(int c) {
         return;
     }
     if (c == 0) return;
-    if (is_break_char(c) || (previous_char == '-' && c != '-')) flush_word_buffer();
+    if ((is_break_char(c) || (previous_char == '-' && c != '-')) && !joins_spaces(c)) flush_word_buffer();
     if (c == style_code || c == font_code)
         escape_pending = true;
     else

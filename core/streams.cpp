@@ -63,9 +63,15 @@ void reset_stream_flags() {
 // While stream 3 is selected the story's own text goes only to memory; the interpreter's
 // messages still reach the screen and the transcript.
 static bool redirecting() { return redirect_active && !message_active; }
+static bool redirect_formatted() { return redirect_width != no_width_limit; }
 static bool transcribing() { return transcript_active && transcripting; }
 
 bool screen_selected() { return screen_enabled && !redirecting(); }
+
+bool words_placed_by_characters() {
+    if (redirecting()) return !redirect_formatted();
+    return !buffering && !transcribing();
+}
 
 void send_word(const char* s, int width) {
     if (redirecting()) {
@@ -227,8 +233,6 @@ void redirect_open(zword table, zword width) {
     }
     redirect_active = true;
 }
-
-static bool redirect_formatted() { return redirect_width != no_width_limit; }
 
 void redirect_word(const char* s) {
     // Only formatted output and version 6's line width need the width of what is written.

@@ -20,6 +20,10 @@ void close_stream_files();
 
 // Whether the story's text goes to the screen now: stream 1 is on and stream 3 does not take it.
 bool screen_selected();
+// Whether every stream that takes a word now places it character by character, breaking no
+// line before it: an unbuffered screen window without a transcript, or an unformatted memory
+// stream.
+bool words_placed_by_characters();
 // The word's width is what host_string_width gives for it.
 void send_word(const char* s, int width);
 void send_new_line();

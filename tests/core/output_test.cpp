@@ -58,6 +58,26 @@ TEST_F(OutputTest, UnbufferedWindowsBreakInsideWordsAndKeepSpaces) {
     EXPECT_EQ(fake.row(2), "bcd");
 }
 
+// A run of spaces goes out as one word only where it is placed space by space all the same.
+TEST_F(OutputTest, ARunOfSpacesAtTheMarginLandsAsSpaceBySpace) {
+    struct Case {
+        zword attributes;  // of the lower window: 1 wrapping, 8 buffering
+        const char* second_row;
+    };
+    // Buffered text drops the space that meets the margin and keeps the one after it;
+    // unbuffered text keeps every space, on the next line or clipped.
+    for (Case c : {Case{1 | 8, " ab"}, Case{1, "  ab"}, Case{0, ""}}) {
+        start(5, 10, 10);
+        windows[0].attributes = c.attributes;
+        load_window_flags();
+        print("12345678    ab");
+        flush_word_buffer();
+        EXPECT_EQ(fake.row(1), "12345678") << c.attributes;
+        EXPECT_EQ(fake.row(2), c.second_row) << c.attributes;
+        free_story();
+    }
+}
+
 TEST_F(OutputTest, NewLineAndZero) {
     start(5, 10, 20);
     print(std::string("ab\0c", 4) + "\rd");
