@@ -23,7 +23,9 @@ void reset_watch_flags() {
     watch_object_locating = false;
 }
 
-static int property_mask() { return small_objects() ? 0x1F : 0x3F; }
+// The property helpers take the table layout, versions 1-3's or the later one, as an
+// argument, so that a search along a list can fix it once.
+static int property_mask(bool small = small_objects()) { return small ? 0x1F : 0x3F; }
 
 static void write_link(zword entry, Link link, zword value) {
     if (small_objects())
@@ -44,21 +46,23 @@ ALWAYS_INLINE static zword first_property(zword object) {
     return zword(table + 1 + 2 * get_byte(table));
 }
 
-static bool long_size_byte(zbyte size) { return !small_objects() && (size & 0x80); }
+static bool long_size_byte(zbyte size, bool small = small_objects()) { return !small && (size & 0x80); }
 
 // Bytes taken by the size byte (or bytes) of the property at address.
 static int size_bytes(zword address) { return long_size_byte(get_byte(address)) ? 2 : 1; }
 
-static int short_form_length(zbyte size) { return small_objects() ? (size >> 5) + 1 : (size >> 6) + 1; }
+static int short_form_length(zbyte size, bool small = small_objects()) {
+    return small ? (size >> 5) + 1 : (size >> 6) + 1;
+}
 
 // The second size byte's length field holds 1 to 63, and 0 for 64: compilers write 64-byte
 // properties that way.
 static int long_form_length(zbyte second) { return (second & 0x3F) == 0 ? 64 : second & 0x3F; }
 
 // The property after the one at address, whose first size byte is size.
-static zword property_after(zword address, zbyte size) {
-    if (long_size_byte(size)) return zword(address + 2 + long_form_length(get_byte(zword(address + 1))));
-    return zword(address + 1 + short_form_length(size));
+static zword property_after(zword address, zbyte size, bool small = small_objects()) {
+    if (long_size_byte(size, small)) return zword(address + 2 + long_form_length(get_byte(zword(address + 1))));
+    return zword(address + 1 + short_form_length(size, small));
 }
 
 zword next_property(zword address) { return property_after(address, get_byte(address)); }
@@ -74,16 +78,21 @@ static bool one_byte_property(zword address) {
 // The size byte where the search for property number stops: the first whose number is not
 // above it. 0 when there is no list to search (object 0) or the list is damaged: numbers
 // descend, so a sound list has no more than mask + 1 entries before its end.
-static zword search_property(zword object, int number) {
-    if (object == 0) return 0;
-    zword address = first_property(object);
-    int mask = property_mask();
+template <bool small>
+static zword search_list(zword address, int number) {
+    const int mask = property_mask(small);
     for (int steps = 0; steps <= mask; ++steps) {
         zbyte size = get_byte(address);
         if ((size & mask) <= number) return address;
-        address = property_after(address, size);
+        address = property_after(address, size, small);
     }
     return 0;
+}
+
+static zword search_property(zword object, int number) {
+    if (object == 0) return 0;
+    zword address = first_property(object);
+    return small_objects() ? search_list<true>(address, number) : search_list<false>(address, number);
 }
 
 static zword find_property(zword object, int number) {
