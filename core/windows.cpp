@@ -168,8 +168,15 @@ void clear_window(int w) {
     window.line_count = 0;
 }
 
-void split_screen(int h) {
+// The screen may look at where the windows lie as text arrives: text still waiting for it
+// goes out before they move.
+static void flush_before_moving() {
     flush_word_buffer();
+    host_flush_display();
+}
+
+void split_screen(int h) {
+    flush_before_moving();
     if (header.version <= 5) h *= windows[1].font_size >> 8;
     int status_height = header.version <= 3 ? windows[7].font_size >> 8 : 0;
     // No window reaches below the screen or gets a negative height.
@@ -361,7 +368,7 @@ void op_sound_effect() {
 }
 
 void op_move_window() {
-    flush_word_buffer();
+    flush_before_moving();
     int w = window_number(machine.operands[0]);
     if (w < 0) return;
     windows[w].y_pos = machine.operands[1];

@@ -3,6 +3,7 @@
 // and the file-name dialog.
 #include "host/host.h"
 
+#include <cstring>
 #include <ctime>
 
 #include "core/input.h"
@@ -23,6 +24,10 @@ namespace {
 HostView* view = nullptr;
 HostFrame* frame = nullptr;
 
+// The strings given to host_display_string since the last other host operation.
+char pending_text[1024];
+size_t pending_length = 0;
+
 int saved_use_colours = 1;
 int saved_font_height = 0;
 int saved_font_width = 0;
@@ -32,9 +37,32 @@ int saved_font_width = 0;
 void host_attach(HostView* new_view, HostFrame* new_frame) {
     view = new_view;
     frame = new_frame;
+    pending_length = 0;
+}
+
+void host_flush_display() {
+    if (pending_length == 0) return;
+    pending_text[pending_length] = 0;
+    pending_length = 0;
+    view->PutString(pending_text);
+}
+
+void host_display_string(const char* s) {
+    size_t length = std::strlen(s);
+    if (pending_length + length >= sizeof pending_text) host_flush_display();
+    if (length >= sizeof pending_text) {
+        view->PutString(s);
+        return;
+    }
+    std::memcpy(pending_text + pending_length, s, length);
+    pending_length += length;
+    // A code at the end may have lost its argument: the view sees it at the end of its text,
+    // where it takes no byte of the next string for one.
+    if (length > 0 && (s[length - 1] == 1 || s[length - 1] == 2)) host_flush_display();
 }
 
 void host_display_char(int c) {
+    host_flush_display();
     c &= 0xFF;
     if (const char* pair = substitute_pair(c)) {
         view->PutChar(zbyte(pair[0]), false);
@@ -44,26 +72,49 @@ void host_display_char(int c) {
     }
 }
 
-void host_display_string(const char* s) { view->PutString(s); }
-
 void host_erase_area(int top, int left, int bottom, int right) {
+    host_flush_display();
     view->EraseArea(top - 1, left - 1, bottom - 1, right - 1);
 }
 
 void host_scroll_area(int top, int left, int bottom, int right, int units) {
+    host_flush_display();
     // Scrolling down (negative units) is not offered by the view; the screen model never asks.
     if (units > 0) view->ScrollArea(top - 1, left - 1, bottom - 1, right - 1, units);
 }
 
-void host_set_cursor(int row, int column) { view->SetCursor(row - 1, column - 1, false); }
-void host_set_text_style(int style) { view->SetStyle(style); }
-void host_set_colour(int foreground, int background) { view->SetColours(foreground, background); }
-void host_hide_cursor() { view->SetCaretVisible(false); }
-void host_show_cursor() { view->SetCaretVisible(true); }
+void host_set_cursor(int row, int column) {
+    host_flush_display();
+    view->SetCursor(row - 1, column - 1, false);
+}
 
-int host_read_key(int timeout) { return view->ReadKey(timeout); }
+void host_set_text_style(int style) {
+    host_flush_display();
+    view->SetStyle(style);
+}
+
+void host_set_colour(int foreground, int background) {
+    host_flush_display();
+    view->SetColours(foreground, background);
+}
+
+void host_hide_cursor() {
+    host_flush_display();
+    view->SetCaretVisible(false);
+}
+
+void host_show_cursor() {
+    host_flush_display();
+    view->SetCaretVisible(true);
+}
+
+int host_read_key(int timeout) {
+    host_flush_display();
+    return view->ReadKey(timeout);
+}
 
 int host_read_line(int max, char* buffer, int timeout, int, bool) {
+    host_flush_display();
     return view->ReadLine(buffer, max, timeout);
 }
 
@@ -76,6 +127,7 @@ static std::string folder_of(const std::string& path) {
 }
 
 bool host_read_file_name(std::string& path, const std::string& default_name, int mode) {
+    host_flush_display();
     host_hide_cursor();
     bool open = mode == file_mode_restore || mode == file_mode_playback ||
                 mode == file_mode_load_aux;
@@ -92,6 +144,7 @@ bool host_read_file_name(std::string& path, const std::string& default_name, int
 }
 
 void host_end_story(int exit_code) {
+    host_flush_display();
     close_stream_files();
     if (user_options.story_running) {
         free_story();
@@ -107,6 +160,7 @@ int host_input_ended() {
 }
 
 void host_fatal_error(const char* message) {
+    host_flush_display();
     platform::backend().MessageBox(message, "Tellmoor");
     host_end_story(1);
 }
@@ -124,6 +178,7 @@ static void set_header_flags() {
 }
 
 void host_init_screen() {
+    host_flush_display();
     saved_use_colours = user_options.use_colours;
     saved_font_height = user_options.font_height;
     saved_font_width = user_options.font_width;
@@ -144,6 +199,7 @@ void host_init_screen() {
 }
 
 void host_reset_screen() {
+    host_flush_display();
     view->ClearScreen();
     host_hide_cursor();
     view->ReleaseGrid();
@@ -165,6 +221,7 @@ void host_user_display_options(int& use_colours, int& font_height, int& font_wid
 }
 
 void host_more_prompt() {
+    host_flush_display();
     if (!host_settings.more_prompts) return;
     int row, column;
     view->GetCursor(row, column);
@@ -184,4 +241,7 @@ unsigned host_random_seed() {
     return unsigned(std::time(nullptr));
 }
 
-void host_beep(int) { platform::backend().Beep(); }
+void host_beep(int) {
+    host_flush_display();
+    platform::backend().Beep();
+}

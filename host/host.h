@@ -20,7 +20,10 @@ enum FileMode {
 
 // Display
 void host_display_char(int c);
+// Strings wait, in order, until the next other host operation or host_flush_display, and
+// then reach the screen together: the words of a line in one piece.
 void host_display_string(const char* s);
+void host_flush_display();
 int host_other_char_width(int c);
 // In line: word wrap asks for every character, and nearly all are the common ones.
 inline int host_char_width(int c) {

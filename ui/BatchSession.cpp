@@ -64,7 +64,16 @@ std::string& BatchSession::RowText(int row, int from_column, int to_column, bool
     size_t cells_wanted = size_t(std::max(to_column - from_column, 0));
     m_rowText.resize(3 * cells_wanted + 1);  // and room for a line end
     char* out = m_rowText.data();
-    for (int c = from_column; c < to_column; ++c) out = put_utf8(out, blank(cells[c]) ? u' ' : cells[c]);
+    const char16_t* first = cells + from_column;
+    // A row of ASCII, the common case, is a byte a cell: one pass tests it, one copies it.
+    char16_t any_bits = 0;
+    for (size_t c = 0; c < cells_wanted; ++c) any_bits |= first[c];
+    if (any_bits < 0x80) {
+        for (size_t c = 0; c < cells_wanted; ++c) out[c] = first[c] == 0 ? ' ' : char(first[c]);
+        out += cells_wanted;
+    } else {
+        for (size_t c = 0; c < cells_wanted; ++c) out = put_utf8(out, blank(first[c]) ? u' ' : first[c]);
+    }
     m_rowText.resize(size_t(out - m_rowText.data()));
     return m_rowText;
 }

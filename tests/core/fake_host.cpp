@@ -73,6 +73,8 @@ void host_display_string(const char* s) {
     }
 }
 
+void host_flush_display() {}
+
 void host_erase_area(int top, int left, int bottom, int right) {
     top = std::max(top, 1);
     left = std::max(left, 1);

@@ -123,6 +123,14 @@ TEST_F(BatchRun, StatusShowsTheStatusLineAtEachInput) {
     EXPECT_GT(out.size(), plain.size());
 }
 
+TEST_F(BatchRun, TextUnderTheGrowingUpperWindowIsPrintedBeforeItIsCovered) {
+    // The text has no line break after it when the window grows over its row.
+    ASSERT_EQ(Run(TELLMOOR_FIXTURES "/screen/upper.z5", ""), 0);
+    size_t kept = out.find("Kept below.\n");
+    ASSERT_NE(kept, std::string::npos) << out;
+    EXPECT_LT(kept, out.find("After."));
+}
+
 TEST_F(BatchRun, TheEndOfInputEndsTheStoryAndClosesItsRecording) {
     std::string recording = (dir / "game.rec").string();
     ASSERT_EQ(Run(std::string(TELLMOOR_STORIES "/lantern.z5"),

@@ -36,6 +36,30 @@ TEST_F(HostTest, DisplayCharSubstitutesAndCoordinatesAreOneBased) {
     EXPECT_EQ(Row(1), "  a");
 }
 
+TEST_F(HostTest, StringsReachTheViewTogetherAndInOrderAtTheNextOperation) {
+    host_display_string("ab");
+    EXPECT_EQ(Row(0), "");
+    host_display_string("\x01");  // a style code that lost its argument
+    host_display_string("cd");
+    host_set_cursor(3, 1);
+    EXPECT_EQ(Row(0), "abcd");  // the lone code took no byte of the next string
+
+    // A code whose argument ends a string takes effect for the next string.
+    host_display_string("e\x01\x01");  // reverse video
+    host_display_string("f");
+    host_flush_display();
+    EXPECT_EQ(Row(2), "ef");
+    EXPECT_EQ(view().CellAttr(2, 0) & 1, 0);
+    EXPECT_EQ(view().CellAttr(2, 1) & 1, 1);
+
+    // More than the waiting room holds still arrives whole and in order.
+    host_set_cursor(5, 1);
+    host_display_string("12");
+    host_display_string(std::string(1500, 'y').c_str());
+    host_flush_display();
+    EXPECT_EQ(Row(4), "12" + std::string(size_t(columns - 2), 'y'));
+}
+
 struct DialogCase {
     std::optional<std::string> answer;
     bool chosen;
