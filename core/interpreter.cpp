@@ -264,8 +264,8 @@ namespace {
 
 template <class State>
 ALWAYS_INLINE zword variable_value(State& regs, int variable) {
+    if (is_local(variable)) return local_variable(regs, variable);
     if (variable == 0) return pop_value(regs);
-    if (variable < 16) return local_variable(regs, variable);
     return read_word_at(global_variable(regs, variable));
 }
 

@@ -192,6 +192,10 @@ ALWAYS_INLINE zword pop_value(State& regs) {
 ALWAYS_INLINE void push_value(zword value) { push_value(machine, value); }
 ALWAYS_INLINE zword pop_value() { return pop_value(machine); }
 
+// Variables 1..15 are the frame's locals: most operands that name a variable name one, and
+// the dispatch loop lays their path out first.
+ALWAYS_INLINE bool is_local(int variable) { return __builtin_expect(unsigned(variable - 1) < 15u, 1); }
+
 // Local n (1..15) of the current frame; the mask keeps a damaged frame inside the stack.
 template <class State>
 ALWAYS_INLINE zword& local_variable(State& regs, int n) {

@@ -12,17 +12,13 @@
 bool flush_active = false;
 bool more_prompts = true;
 
-static char word_buffer[word_buffer_size + 1];
-static int word_length = 0;
-static int word_width = 0;  // of the word so far, as host_string_width counts it
-static int previous_char = 0;
-static bool escape_pending = false;
+WordBuffer word_buffer;
 
 void reset_output_buffer() {
-    word_length = 0;
-    word_width = 0;
-    previous_char = 0;
-    escape_pending = false;
+    word_buffer.length = 0;
+    word_buffer.width = 0;
+    word_buffer.previous = 0;
+    word_buffer.escape_pending = false;
     flush_active = false;
     more_prompts = true;
 }
@@ -30,28 +26,28 @@ void reset_output_buffer() {
 static bool is_break_char(int c) { return c == ' ' || c == 9 || c == 11; }
 
 static void append_to_word(int c) {
-    word_buffer[word_length++] = char(c);
-    if (word_length < word_buffer_size) return;
+    word_buffer.text[word_buffer.length++] = char(c);
+    if (word_buffer.length < word_buffer_size) return;
     // The error's flush empties the buffer, so it never holds more than its size. A code
     // whose argument is still to come is kept back for the next word, with its argument.
-    bool code_waiting = escape_pending;
-    if (code_waiting) --word_length;
+    bool code_waiting = word_buffer.escape_pending;
+    if (code_waiting) --word_buffer.length;
     runtime_error("Text buffer overflow");
-    if (code_waiting && word_length == 0) word_buffer[word_length++] = char(c);
+    if (code_waiting && word_buffer.length == 0) word_buffer.text[word_buffer.length++] = char(c);
 }
 
 // A run of spaces, as a status line's padding prints them, is one word where that changes
 // nothing: one hand-over to the streams then serves the whole run.
 static bool joins_spaces(int c) {
-    return c == ' ' && previous_char == ' ' && word_length < word_buffer_size - 1 && words_placed_by_characters();
+    return c == ' ' && word_buffer.previous == ' ' && word_buffer.length < word_buffer_size - 1 && words_placed_by_characters();
 }
 
-void buffer_char(int c) {
+void buffer_other_char(int c) {
     // A newline interrupt that prints while a word is being handed on would write into that
     // very word; such characters are dropped instead (they would be lost at the flush's end).
     if (flush_active) return;
-    if (escape_pending) {
-        escape_pending = false;
+    if (word_buffer.escape_pending) {
+        word_buffer.escape_pending = false;
         append_to_word(c);
         return;
     }
@@ -60,12 +56,12 @@ void buffer_char(int c) {
         return;
     }
     if (c == 0) return;
-    if ((is_break_char(c) || (previous_char == '-' && c != '-')) && !joins_spaces(c)) flush_word_buffer();
+    if ((is_break_char(c) || (word_buffer.previous == '-' && c != '-')) && !joins_spaces(c)) flush_word_buffer();
     if (c == style_code || c == font_code)
-        escape_pending = true;
+        word_buffer.escape_pending = true;
     else
-        word_width += host_char_width(c);
-    previous_char = c;
+        word_buffer.width += host_char_width(c);
+    word_buffer.previous = c;
     append_to_word(c);
 }
 
@@ -75,14 +71,14 @@ void buffer_new_line() {
 }
 
 void flush_word_buffer() {
-    if (flush_active || word_length == 0) return;
-    word_buffer[word_length] = 0;
+    if (flush_active || word_buffer.length == 0) return;
+    word_buffer.text[word_buffer.length] = 0;
     flush_active = true;
-    send_word(word_buffer, word_width);
+    send_word(word_buffer.text, word_buffer.width);
     flush_active = false;
-    word_length = 0;
-    word_width = 0;
-    previous_char = 0;
+    word_buffer.length = 0;
+    word_buffer.width = 0;
+    word_buffer.previous = 0;
 }
 
 const char* skip_leading_blanks(const char* s) {

@@ -12,7 +12,28 @@ extern bool more_prompts;
 
 void reset_output_buffer();
 
-void buffer_char(int c);
+// The word being gathered: printed characters wait here until a break ends the word.
+struct WordBuffer {
+    char text[word_buffer_size + 1];
+    int length = 0;
+    int width = 0;                // as host_string_width counts it
+    int previous = 0;             // the character added last
+    bool escape_pending = false;  // a style or font code waits for its argument
+};
+extern WordBuffer word_buffer;
+
+void buffer_other_char(int c);
+// Most characters are letters that join the word, one cell wide: those are added in line.
+inline void buffer_char(int c) {
+    if (unsigned(c - 33) < 122u && c != '-' && word_buffer.previous != '-' && !word_buffer.escape_pending && !flush_active &&
+        word_buffer.length < word_buffer_size - 1) {
+        word_buffer.text[word_buffer.length++] = char(c);
+        ++word_buffer.width;
+        word_buffer.previous = c;
+        return;
+    }
+    buffer_other_char(c);
+}
 void buffer_new_line();
 void flush_word_buffer();
 // The word's width is what host_string_width gives for it.
