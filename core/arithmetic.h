@@ -13,21 +13,21 @@ void seed_random(int value);
 // In-place variable access: variable 0 is the top of the stack, neither popped nor pushed.
 template <class State>
 ALWAYS_INLINE zword read_variable_in_place(State& regs, int variable) {
+    if (is_local(variable)) return local_variable(regs, variable);
     if (variable == 0) return regs.sp < stack_size ? machine.stack[regs.sp] : zword(0);
-    if (variable < 16) return local_variable(regs, variable);
     return read_word_at(named_global(regs, variable));
 }
 
 template <class State>
 ALWAYS_INLINE void write_variable_in_place(State& regs, int variable, zword value) {
-    if (variable == 0) {
+    if (is_local(variable)) {
+        local_variable(regs, variable) = value;
+    } else if (variable == 0) {
         // On an empty stack there is nothing to overwrite: the value is pushed.
         if (regs.sp < stack_size)
             machine.stack[regs.sp] = value;
         else
             push_value(regs, value);
-    } else if (variable < 16) {
-        local_variable(regs, variable) = value;
     } else {
         write_word_at(named_global(regs, variable), value);
     }
