@@ -240,15 +240,21 @@ void CVorlixCEView::PutString(const char* text) {
     char16_t* chars = on_grid ? CharRow(m_cursorRow) : nullptr;
     CellAttribute* attributes = on_grid ? AttrRow(m_cursorRow) : nullptr;
     int column = m_cursorColumn;
-    const int columns = m_columns;
+    const int end = on_grid ? m_columns : 0;  // text from here on is dropped
     auto put = [&](int code) {
-        if (!on_grid || column >= columns) return;
+        if (column >= end) return;
         chars[column] = char16_t(code & 0xFF);
         attributes[column] = attribute;
         ++column;
     };
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        // Printable characters with room for them, nearly all the text, take a loop of their own.
+        for (; column < end && *p - 32u < 123u; ++p, ++column) {
+            chars[column] = char16_t(*p);
+            attributes[column] = attribute;
+        }
         int c = *p;
+        if (c == 0) break;
         if (c >= 32 && c < 155) {
             put(c);
         } else if (c == 1 || c == 2) {
