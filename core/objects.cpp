@@ -6,8 +6,12 @@
 // property list is bounded.
 #include "core/objects.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/calls.h"
 #include "core/interpreter.h"
+#include "core/search_memory.h"
 #include "core/streams.h"
 #include "core/text.h"
 
@@ -28,10 +32,16 @@ void reset_watch_flags() {
 static int property_mask(bool small = small_objects()) { return small ? 0x1F : 0x3F; }
 
 static void write_link(zword entry, Link link, zword value) {
-    if (small_objects())
-        story_image[zword(entry + 4 + link)] = zbyte(value);
-    else
-        put_word_raw(zword(entry + 6 + 2 * link), value);
+    if (small_objects()) {
+        zword at = zword(entry + 4 + link);
+        before_store(at);
+        story_image[at] = zbyte(value);
+    } else {
+        zword at = zword(entry + 6 + 2 * link);
+        before_store(at);
+        before_store(zword(at + 1));
+        put_word_raw(at, value);
+    }
 }
 
 ALWAYS_INLINE static zword table_of(zword object) {
@@ -89,10 +99,80 @@ static zword search_list(zword address, int number) {
     return 0;
 }
 
+uint8_t searched_bytes[0x10001];
+
+// The searches remembered: where the search for a property of an object ended. Object 0
+// marks an empty slot.
+namespace {
+struct RememberedSearch {
+    zword object;
+    zword number;
+    zword end;
+};
+constexpr int remembered_count = 1024;
+RememberedSearch remembered[remembered_count];
+// The lowest and highest address marked in searched_bytes; low > high when none is.
+uint32_t marked_low = 0x10000, marked_high = 0;
+
+RememberedSearch& slot_of(zword object, int number) {
+    return remembered[(object * 61u + unsigned(number)) % remembered_count];
+}
+
+// Marks the bytes that a search of the list reads: the table's address in the object entry,
+// the length of the name and each size byte up to the one where it stops. Returns false when
+// one of them lies in the header or the global variables, which change without store_byte.
+template <bool small>
+bool mark_search(zword object, int number) {
+    bool storable = true;
+    auto mark = [&](zword address) {
+        searched_bytes[address] = 1;
+        marked_low = std::min<uint32_t>(marked_low, address);
+        marked_high = std::max<uint32_t>(marked_high, address);
+        if (address < 64 || zword(address - header.global_table) < 2 * 240) storable = false;
+    };
+    zword pointer = zword(entry_of(object) + (small ? 7 : 12));
+    mark(pointer);
+    mark(zword(pointer + 1));
+    zword table = get_word(pointer);
+    mark(table);
+    zword address = zword(table + 1 + 2 * get_byte(table));
+    const int mask = property_mask(small);
+    for (int steps = 0; steps <= mask; ++steps) {
+        zbyte size = get_byte(address);
+        mark(address);
+        if ((size & mask) <= number) break;
+        if (long_size_byte(size, small)) mark(zword(address + 1));
+        address = property_after(address, size, small);
+    }
+    return storable;
+}
+
+template <bool small>
+zword remembered_search(zword object, int number) {
+    RememberedSearch& slot = slot_of(object, number);
+    if (slot.object == object && slot.number == number) return slot.end;
+    zword end = search_list<small>(first_property(object), number);
+    if (mark_search<small>(object, number)) slot = {object, zword(number), end};
+    return end;
+}
+}  // namespace
+
+void forget_property_searches() {
+    if (marked_low <= marked_high)
+        std::memset(searched_bytes + marked_low, 0, marked_high - marked_low + 1);
+    marked_low = 0x10000;
+    marked_high = 0;
+    std::memset(remembered, 0, sizeof remembered);
+}
+
+// A search for an object past the table reports the error each time, and is not remembered.
 static zword search_property(zword object, int number) {
     if (object == 0) return 0;
-    zword address = first_property(object);
-    return small_objects() ? search_list<true>(address, number) : search_list<false>(address, number);
+    if (object > max_object()) {
+        zword address = first_property(object);
+        return small_objects() ? search_list<true>(address, number) : search_list<false>(address, number);
+    }
+    return small_objects() ? remembered_search<true>(object, number) : remembered_search<false>(object, number);
 }
 
 static zword find_property(zword object, int number) {
@@ -151,7 +231,9 @@ static void change_attribute(const char* tag, bool watched, bool set) {
     if (!attribute_in_range(machine, attribute, true)) return;
     if (watched) trace_attribute(tag, object, attribute);
     if (object == 0) return;
-    zbyte& flags = story_image[attribute_byte(machine, object, attribute)];
+    zword at = attribute_byte(machine, object, attribute);
+    before_store(at);
+    zbyte& flags = story_image[at];
     flags = set ? zbyte(flags | attribute_mask(attribute)) : zbyte(flags & ~attribute_mask(attribute));
 }
 
@@ -221,8 +303,12 @@ void op_put_prop() {
         if (object != 0) runtime_error("No such property");
         return;
     }
-    if (one_byte_property(property))
-        story_image[property_data(property)] = zbyte(value);
-    else
-        put_word_raw(property_data(property), value);
+    zword data = property_data(property);
+    before_store(data);
+    if (one_byte_property(property)) {
+        story_image[data] = zbyte(value);
+    } else {
+        before_store(zword(data + 1));
+        put_word_raw(data, value);
+    }
 }

@@ -138,6 +138,7 @@ void apply_saved_game(const SavedGame& game, const std::vector<zbyte>& original)
         address += pair[0];
         story_image[address++] = pair[1];
     }
+    forget_property_searches();
     for (uint32_t i = game.sp; i < stack_size; ++i)
         machine.stack[i] = zword(word_at(game.stack + 2 * (i - game.sp)));
     machine.pc = game.pc;
@@ -212,6 +213,7 @@ zword restore_table(zword table, zword bytes) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return 0;
     size_t count = std::fread(story_image + table, 1, table_length_in_image(table, bytes), file);
+    forget_property_searches();
     std::fclose(file);
     return zword(count);
 }

@@ -109,6 +109,7 @@ void load_story() {
     read_exactly(story_image, 64);
     for (size_t at = 64; at < size_t(story_size); at += read_chunk)
         read_exactly(story_image + at, std::min(read_chunk, size_t(story_size) - at));
+    forget_property_searches();
 }
 
 void write_back_header() {
@@ -146,5 +147,6 @@ void store_guarded_byte(zword address, zbyte value) {
             transcript_close();
         emit_style();
     }
+    before_store(address);
     story_image[address] = value;
 }

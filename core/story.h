@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/machine.h"
+#include "core/search_memory.h"
 
 extern FILE* story_file;
 
@@ -11,11 +12,12 @@ void load_story();
 void write_back_header();
 void store_guarded_byte(zword address, zbyte value);
 
-// Stores into dynamic memory; a store outside it, or into the byte of Flags 2 that
-// switches the transcript, takes the guarded path.
+// Stores into dynamic memory; a store outside it, into the byte of Flags 2 that switches
+// the transcript, or into a byte that a remembered property search has read, takes the
+// guarded path.
 template <class State>
 ALWAYS_INLINE void store_byte(State& regs, zword address, zbyte value) {
-    if (address >= header.dynamic_size || address == 17) {
+    if (address >= header.dynamic_size || address == 17 || searched_byte(address)) {
         save_registers(regs);
         store_guarded_byte(address, value);
         load_registers(regs);
@@ -26,7 +28,8 @@ ALWAYS_INLINE void store_byte(State& regs, zword address, zbyte value) {
 
 template <class State>
 ALWAYS_INLINE void store_word(State& regs, zword address, zword value) {
-    if (uint32_t(address) + 1 >= header.dynamic_size || address == 16 || address == 17) {
+    if (uint32_t(address) + 1 >= header.dynamic_size || address == 16 || address == 17 ||
+        searched_word(address)) {
         save_registers(regs);
         store_guarded_byte(address, zbyte(value >> 8));
         store_guarded_byte(zword(address + 1), zbyte(value));

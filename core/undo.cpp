@@ -70,6 +70,7 @@ int restore_undo() {
     const zword* words = slot_words(slot);
     copy_live_stack(machine.stack, words, words[2]);
     std::memcpy(story_image, undo_slots[slot] + stack_part, header.dynamic_size);
+    forget_property_searches();
     machine.pc = (uint32_t(words[0]) << 16) | words[1];
     machine.sp = words[2];
     machine.fp = words[3];
@@ -93,6 +94,7 @@ void restart_story() {
         if (std::fread(story_image, 1, header.dynamic_size, story_file) != header.dynamic_size)
             host_fatal_error("Story file read error");
     }
+    forget_property_searches();
     write_back_header();
     machine.sp = stack_size;
     machine.fp = stack_size;

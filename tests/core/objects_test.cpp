@@ -316,6 +316,52 @@ TEST_F(Objects, PropertyAddressesAndLengths) {
     }
 }
 
+// Searches along a property list are remembered; a store into a byte the search read (the
+// table's address in the entry, or a size byte) must be seen by the next search.
+TEST_F(Objects, ASearchSeesTheStoriesOwnChangesToTheList) {
+    for (int version : {3, 5}) {
+        World world = property_world(version);
+        int pointer = int(world.entry(1)) + (version <= 3 ? 7 : 12);
+        int empty_table = world.story.bytes[world.entry(2) + (version <= 3 ? 7 : 12)] * 256 +
+                          world.story.bytes[world.entry(2) + (version <= 3 ? 8 : 13)];
+        const zword first_size = 0x505;  // after the name-length byte and the two words of the name
+        struct Case {
+            const char* store;
+            Code code;
+            zword found;  // where get_prop_addr 1 7 finds the data afterwards
+        } cases[] = {
+            {"storeb on a size byte", opv(2, {large(first_size), small(0), small(7)}), zword(first_size + 1)},
+            {"storew on the table's address", opv(1, {large(pointer), small(0), large(empty_table)}), 0},
+            {"copy_table onto a size byte",
+             opv(2, {large(0x700), small(0), small(7)}) + opv(29, {large(0x700), large(first_size), small(1)}),
+             zword(first_size + 1)},
+        };
+        for (const Case& c : cases) {
+            world = property_world(version);
+            world.story.code(op2(18, small(1), small(7)) + Code{g0} + c.code + op2(18, small(1), small(7)) +
+                             Code{g1} + quit);
+            ASSERT_EQ(run(world.story), RunEnd::quit);
+            EXPECT_EQ(global(g0), first_size + 3) << version << " " << c.store;
+            EXPECT_EQ(global(g1), c.found) << version << " " << c.store;
+        }
+    }
+}
+
+// restore_undo puts back a list that a remembered search saw changed.
+TEST_F(Objects, UndoPutsBackTheListASearchSawChanged) {
+    World world = property_world(5);
+    const zword first_size = 0x505;
+    Code change = opv(2, {large(first_size), small(0), small(7)}) +  // storeb: property 10 becomes 7
+                  op2(18, small(1), small(7)) + Code{g0} +           // remembered with the change
+                  opext(10, {}) + Code{g3};                          // restore_undo
+    // save_undo -> g2; je g2 2 (back from the undo) jumps over the change.
+    world.story.code(opext(9, {}) + Code{g2} + op2(1, var(g2), small(2)) + Code{0xC0 | int(change.size() + 2)} +
+                     change + op2(18, small(1), small(7)) + Code{g1} + quit);
+    ASSERT_EQ(run(world.story), RunEnd::quit);
+    EXPECT_EQ(global(g2), 2) << "the undo was restored";
+    EXPECT_EQ(global(g1), first_size + 3) << "property 7 where it was before the change";
+}
+
 TEST_F(Objects, GetNextPropWalksTheList) {
     World world = property_world(5);
     world.story.code(op2(19, small(1), small(0)) + Code{g0} + op2(19, small(1), small(10)) + Code{g1} +
