@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Builds Tellmoor in Release and times it on the benchmark stories and the longest corpus
-walkthroughs, through the batch front end.
+"""Builds Tellmoor in Release and times it on the benchmark stories, the longest corpus
+walkthroughs and the longest won ones, through the batch front end.
 
 For each workload it prints the median wall time of several runs and the peak memory of one
 more, and checks that every run printed the right checksum (or, for a walkthrough, its
-winning text).
+winning text; a list that does not win must print the same text in every run).
 With --peers, fizmo-console and zvm run in the same loop, alternating with Tellmoor, and the
 ratio Tellmoor / peer is printed for each workload (the median of the ratios of each pair).
 With --callgrind, it also counts host instructions per Z-instruction under callgrind.
@@ -82,15 +82,39 @@ def build(build_dir):
     return Path(build_dir) / "app" / "tellmoor"
 
 
-def longest_walkthroughs(shared, count):
-    """The won games with the longest command lists, from the acceptance tests' table."""
+def table_rows(path):
+    lines = [line for line in path.read_text().splitlines() if line and not line.startswith("#")]
+    return list(csv.DictReader(lines, delimiter="\t"))
+
+
+def command_count(corpus, list_file):
+    return len((corpus / list_file).read_text().splitlines())
+
+
+def longest_won_walkthroughs(shared, count):
+    """The won games with the longest command lists, from the acceptance tests' table: each run
+    must show the win."""
     corpus = shared / "corpus"
-    table = SOURCE / "tests" / "acceptance" / "won_games.tsv"
-    lines = [line for line in table.read_text().splitlines() if line and not line.startswith("#")]
-    rows = list(csv.DictReader(lines, delimiter="\t"))
-    rows.sort(key=lambda row: -len((corpus / row["list"]).read_text().splitlines()))
+    rows = table_rows(SOURCE / "tests" / "acceptance" / "won_games.tsv")
+    rows.sort(key=lambda row: -command_count(corpus, row["list"]))
     return [Workload(row["rom"], corpus / row["story"], corpus / row["list"], row["seed"], row["ending"])
             for row in rows[:count]]
+
+
+def longest_walkthroughs(shared, count):
+    """The corpus's longest command lists, won or not, each played with its checked list; a game
+    that is not won must print the same text in every run."""
+    corpus = shared / "corpus"
+    stories = {row["rom"]: row["corpus_file"] for row in table_rows(corpus / "walkthroughs" / "walkthroughs.tsv")}
+    won = {row["rom"]: row for row in table_rows(SOURCE / "tests" / "acceptance" / "won_games.tsv")}
+    rows = table_rows(corpus / "walkthroughs" / "verified.tsv")
+    rows.sort(key=lambda row: -command_count(corpus, row["list_file"]))
+    chosen = []
+    for row in rows[:count]:
+        rom = row["rom"]
+        seed, ending = (won[rom]["seed"], won[rom]["ending"]) if rom in won else ("1", None)
+        chosen.append(Workload(rom, corpus / stories[rom], corpus / row["list_file"], seed, ending))
+    return chosen
 
 
 def workloads(shared, names):
@@ -100,12 +124,16 @@ def workloads(shared, names):
     every.append(Workload("zquit.z5", bench / "zquit.z5", expect="ZQUIT"))
     if (shared / "corpus").exists():
         every += longest_walkthroughs(shared, LONGEST_WALKTHROUGHS)
+        every += [w for w in longest_won_walkthroughs(shared, LONGEST_WALKTHROUGHS)
+                  if w.name not in {chosen.name for chosen in every}]
     return [w for w in every if not names or w.name in names]
 
 
-def check_output(workload, text):
+def check_output(workload, text, first_text):
     if workload.expect and squeezed(workload.expect) not in squeezed(text):
         sys.exit(f"{workload.name}: the output lacks {workload.expect!r}:\n{text[-2000:]}")
+    if first_text is not None and text != first_text:
+        sys.exit(f"{workload.name}: the output differs from the first run's")
 
 
 def measure(workload, binary, peers, runs):
@@ -114,11 +142,13 @@ def measure(workload, binary, peers, runs):
     for peer in peers:
         commands[peer] = PEERS[peer](str(workload.story), workload.seed)
     times = {name: [] for name in commands}
+    first_text = None
     for round_number in range(runs + 1):  # round 0 warms the caches and is not counted
         for name, command in commands.items():
             seconds, text = run_once(command, workload.commands, capture=name == "tellmoor")
             if text is not None:
-                check_output(workload, text)
+                check_output(workload, text, first_text)
+                first_text = text
             if round_number > 0:
                 times[name].append(seconds)
     return {name: (times[name], peak_memory(command, workload.commands)) for name, command in commands.items()}

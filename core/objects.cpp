@@ -109,7 +109,7 @@ struct RememberedSearch {
     zword number;
     zword end;
 };
-constexpr int remembered_count = 1024;
+constexpr int remembered_count = 4096;
 RememberedSearch remembered[remembered_count];
 // The lowest and highest address marked in searched_bytes; low > high when none is.
 uint32_t marked_low = 0x10000, marked_high = 0;
@@ -148,12 +148,21 @@ bool mark_search(zword object, int number) {
 }
 
 template <bool small>
-zword remembered_search(zword object, int number) {
-    RememberedSearch& slot = slot_of(object, number);
-    if (slot.object == object && slot.number == number) return slot.end;
+zword search_and_remember(zword object, int number, RememberedSearch& slot) {
     zword end = search_list<small>(first_property(object), number);
     if (mark_search<small>(object, number)) slot = {object, zword(number), end};
     return end;
+}
+
+// The searches made afresh are out of line, so that a remembered one saves no registers.
+[[gnu::noinline]] zword search_afresh(zword object, int number, RememberedSearch& slot) {
+    return small_objects() ? search_and_remember<true>(object, number, slot)
+                           : search_and_remember<false>(object, number, slot);
+}
+
+[[gnu::noinline]] zword search_unremembered(zword object, int number) {
+    zword address = first_property(object);
+    return small_objects() ? search_list<true>(address, number) : search_list<false>(address, number);
 }
 }  // namespace
 
@@ -168,11 +177,10 @@ void forget_property_searches() {
 // A search for an object past the table reports the error each time, and is not remembered.
 static zword search_property(zword object, int number) {
     if (object == 0) return 0;
-    if (object > max_object()) {
-        zword address = first_property(object);
-        return small_objects() ? search_list<true>(address, number) : search_list<false>(address, number);
-    }
-    return small_objects() ? remembered_search<true>(object, number) : remembered_search<false>(object, number);
+    if (object > max_object()) return search_unremembered(object, number);
+    RememberedSearch& slot = slot_of(object, number);
+    if (slot.object == object && slot.number == number) return slot.end;
+    return search_afresh(object, number, slot);
 }
 
 static zword find_property(zword object, int number) {
