@@ -115,7 +115,7 @@ RememberedSearch remembered[remembered_count];
 uint32_t marked_low = 0x10000, marked_high = 0;
 
 RememberedSearch& slot_of(zword object, int number) {
-    return remembered[(object * 61u + unsigned(number)) % remembered_count];
+    return remembered[(object + unsigned(number) * 251u) % remembered_count];
 }
 
 // Marks the bytes that a search of the list reads: the table's address in the object entry,
