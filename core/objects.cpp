@@ -99,15 +99,29 @@ static zword search_list(zword address, int number) {
     return 0;
 }
 
+// A property looked for in a list: the address of its data, and what get_prop reads there
+// (nothing when the list lacks it: the address is then 0).
+enum PropertyWidth : zbyte { absent, one_byte, one_word };
+struct FoundProperty {
+    zword data;
+    PropertyWidth width;
+};
+
+static FoundProperty found_at(zword address, int number) {
+    if (address == 0 || property_number(address) != number) return {0, absent};
+    return {property_data(address), one_byte_property(address) ? one_byte : one_word};
+}
+
 uint8_t searched_bytes[0x10001];
 
-// The searches remembered: where the search for a property of an object ended. Object 0
-// marks an empty slot.
+// The searches remembered, for property numbers below 256: what the search for a property of
+// an object found. Object 0 marks an empty slot.
 namespace {
 struct RememberedSearch {
     zword object;
-    zword number;
-    zword end;
+    zbyte number;
+    PropertyWidth width;
+    zword data;
 };
 constexpr int remembered_count = 4096;
 RememberedSearch remembered[remembered_count];
@@ -148,21 +162,16 @@ bool mark_search(zword object, int number) {
 }
 
 template <bool small>
-zword search_and_remember(zword object, int number, RememberedSearch& slot) {
-    zword end = search_list<small>(first_property(object), number);
-    if (mark_search<small>(object, number)) slot = {object, zword(number), end};
-    return end;
+FoundProperty find_and_remember(zword object, int number, RememberedSearch& slot) {
+    FoundProperty found = found_at(search_list<small>(first_property(object), number), number);
+    if (mark_search<small>(object, number)) slot = {object, zbyte(number), found.width, found.data};
+    return found;
 }
 
 // The searches made afresh are out of line, so that a remembered one saves no registers.
-[[gnu::noinline]] zword search_afresh(zword object, int number, RememberedSearch& slot) {
-    return small_objects() ? search_and_remember<true>(object, number, slot)
-                           : search_and_remember<false>(object, number, slot);
-}
-
-[[gnu::noinline]] zword search_unremembered(zword object, int number) {
-    zword address = first_property(object);
-    return small_objects() ? search_list<true>(address, number) : search_list<false>(address, number);
+[[gnu::noinline]] FoundProperty find_afresh(zword object, int number, RememberedSearch& slot) {
+    return small_objects() ? find_and_remember<true>(object, number, slot)
+                           : find_and_remember<false>(object, number, slot);
 }
 }  // namespace
 
@@ -174,18 +183,21 @@ void forget_property_searches() {
     std::memset(remembered, 0, sizeof remembered);
 }
 
-// A search for an object past the table reports the error each time, and is not remembered.
+// The size byte where the search for property number stops in the object's list; 0 for
+// object 0.
 static zword search_property(zword object, int number) {
     if (object == 0) return 0;
-    if (object > max_object()) return search_unremembered(object, number);
-    RememberedSearch& slot = slot_of(object, number);
-    if (slot.object == object && slot.number == number) return slot.end;
-    return search_afresh(object, number, slot);
+    zword address = first_property(object);
+    return small_objects() ? search_list<true>(address, number) : search_list<false>(address, number);
 }
 
-static zword find_property(zword object, int number) {
-    zword address = search_property(object, number);
-    return address != 0 && property_number(address) == number ? address : 0;
+// A search for an object past the table reports the error each time, and is not remembered.
+static FoundProperty find_property(zword object, int number) {
+    if (object == 0 || object > max_object() || number > 255)
+        return found_at(search_property(object, number), number);
+    RememberedSearch& slot = slot_of(object, number);
+    if (slot.object == object && slot.number == number) return {slot.data, slot.width};
+    return find_afresh(object, number, slot);
 }
 
 void unlink_object(zword object) {
@@ -269,20 +281,17 @@ void op_remove_obj() {
 
 void op_get_prop() {
     zword object = machine.operands[0], number = machine.operands[1];
-    zword property = find_property(object, number);
-    if (property == 0)
+    FoundProperty property = find_property(object, number);
+    if (property.width == absent)
         store_result(get_word(zword(header.object_table + 2 * (number - 1))));
-    else if (one_byte_property(property))
-        store_result(get_byte(property_data(property)));
     else
-        store_result(get_word(property_data(property)));
+        store_result(property.width == one_byte ? get_byte(property.data) : get_word(property.data));
 }
 
 void op_get_prop_addr() {
     zword object = machine.operands[0];
     if (story_quirk == quirk_beyond_zork && object > 2000) return store_result(0);
-    zword property = find_property(object, machine.operands[1]);
-    store_result(property == 0 ? 0 : property_data(property));
+    store_result(find_property(object, machine.operands[1]).data);
 }
 
 // The byte before a property's data is its size byte, or the second of two whose top bit is
@@ -306,14 +315,14 @@ void op_get_next_prop() {
 
 void op_put_prop() {
     zword object = machine.operands[0], number = machine.operands[1], value = machine.operands[2];
-    zword property = find_property(object, number);
-    if (property == 0) {
+    FoundProperty property = find_property(object, number);
+    if (property.width == absent) {
         if (object != 0) runtime_error("No such property");
         return;
     }
-    zword data = property_data(property);
+    zword data = property.data;
     before_store(data);
-    if (one_byte_property(property)) {
+    if (property.width == one_byte) {
         story_image[data] = zbyte(value);
     } else {
         before_store(zword(data + 1));
