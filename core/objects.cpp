@@ -115,16 +115,21 @@ static FoundProperty found_at(zword address, int number) {
 uint8_t searched_bytes[0x10001];
 
 // The searches remembered, for property numbers below 256: what the search for a property of
-// an object found. Object 0 marks an empty slot.
+// an object found, in a slot that the object and the number choose. As the number's factor is
+// odd, different numbers below 256 choose different slots for one object, so a slot holds the
+// object (bits 16 to 29) but not the number; then the width (bits 30 and 31) and the data
+// address. 0 is an empty slot.
 namespace {
-struct RememberedSearch {
-    zword object;
-    zbyte number;
-    PropertyWidth width;
-    zword data;
-};
+using RememberedSearch = uint32_t;
 constexpr int remembered_count = 4096;
 RememberedSearch remembered[remembered_count];
+
+RememberedSearch remembered_search(zword object, FoundProperty found) {
+    return uint32_t(found.width) << 30 | uint32_t(object) << 16 | found.data;
+}
+bool remembers(RememberedSearch slot, zword object) { return (slot >> 16 & 0x3FFF) == object; }
+FoundProperty found_in(RememberedSearch slot) { return {zword(slot), PropertyWidth(slot >> 30)}; }
+
 // The lowest and highest address marked in searched_bytes; low > high when none is.
 uint32_t marked_low = 0x10000, marked_high = 0;
 
@@ -164,7 +169,7 @@ bool mark_search(zword object, int number) {
 template <bool small>
 FoundProperty find_and_remember(zword object, int number, RememberedSearch& slot) {
     FoundProperty found = found_at(search_list<small>(first_property(object), number), number);
-    if (mark_search<small>(object, number)) slot = {object, zbyte(number), found.width, found.data};
+    if (mark_search<small>(object, number)) slot = remembered_search(object, found);
     return found;
 }
 
@@ -196,7 +201,7 @@ static FoundProperty find_property(zword object, int number) {
     if (object == 0 || object > max_object() || number > 255)
         return found_at(search_property(object, number), number);
     RememberedSearch& slot = slot_of(object, number);
-    if (slot.object == object && slot.number == number) return {slot.data, slot.width};
+    if (remembers(slot, object)) return found_in(slot);
     return find_afresh(object, number, slot);
 }
 
