@@ -29,7 +29,10 @@ ALWAYS_INLINE void write_variable_in_place(State& regs, int variable, zword valu
         else
             push_value(regs, value);
     } else {
-        write_word_at(named_global(regs, variable), value);
+        zbyte* at = named_global(regs, variable);
+        // Past 255 the variable may lie anywhere in the first 64 KiB.
+        if (variable > 255) before_word_store(zword(at - image_of(regs)));
+        write_word_at(at, value);
     }
 }
 

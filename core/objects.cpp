@@ -38,8 +38,7 @@ static void write_link(zword entry, Link link, zword value) {
         story_image[at] = zbyte(value);
     } else {
         zword at = zword(entry + 6 + 2 * link);
-        before_store(at);
-        before_store(zword(at + 1));
+        before_word_store(at);
         put_word_raw(at, value);
     }
 }
@@ -326,11 +325,11 @@ void op_put_prop() {
         return;
     }
     zword data = property.data;
-    before_store(data);
     if (property.width == one_byte) {
+        before_store(data);
         story_image[data] = zbyte(value);
     } else {
-        before_store(zword(data + 1));
+        before_word_store(data);
         put_word_raw(data, value);
     }
 }

@@ -24,3 +24,6 @@ ALWAYS_INLINE bool searched_word(zword address) {
 inline void before_store(zword address) {
     if (searched_byte(address)) forget_property_searches();
 }
+inline void before_word_store(zword address) {
+    if (searched_word(address)) forget_property_searches();
+}

@@ -332,6 +332,9 @@ TEST_F(Objects, ASearchSeesTheStoriesOwnChangesToTheList) {
         } cases[] = {
             {"storeb on a size byte", opv(2, {large(first_size), small(0), small(7)}), zword(first_size + 1)},
             {"storew on the table's address", opv(1, {large(pointer), small(0), large(empty_table)}), 0},
+            // Variable 530 is the word at 0x100 + 2 * 514 = 0x504: the name's last byte and a size byte.
+            {"store through a variable number past 255",
+             op2(13, large(530), large(world.story.bytes[first_size - 1] << 8 | 7)), zword(first_size + 1)},
             {"copy_table onto a size byte",
              opv(2, {large(0x700), small(0), small(7)}) + opv(29, {large(0x700), large(first_size), small(1)}),
              zword(first_size + 1)},
