@@ -28,11 +28,11 @@ ALWAYS_INLINE void write_variable_in_place(State& regs, int variable, zword valu
             machine.stack[regs.sp] = value;
         else
             push_value(regs, value);
+    } else if (variable < 256) {
+        write_word_at(global_variable(regs, variable), value);
     } else {
-        zbyte* at = named_global(regs, variable);
-        // Past 255 the variable may lie anywhere in the first 64 KiB.
-        if (variable > 255) before_word_store(zword(at - image_of(regs)));
-        write_word_at(at, value);
+        wide_global_stored = true;
+        write_word_at(named_global(regs, variable), value);
     }
 }
 

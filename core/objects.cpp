@@ -112,6 +112,7 @@ static FoundProperty found_at(zword address, int number) {
 }
 
 uint8_t searched_bytes[0x10001];
+bool wide_global_stored = false;
 
 // The searches remembered, for property numbers below 256: what the search for a property of
 // an object found, in a slot that the object and the number choose. As the number's factor is
@@ -177,6 +178,11 @@ FoundProperty find_and_remember(zword object, int number, RememberedSearch& slot
     return small_objects() ? find_and_remember<true>(object, number, slot)
                            : find_and_remember<false>(object, number, slot);
 }
+
+[[gnu::noinline]] FoundProperty forget_and_find(zword object, int number) {
+    forget_property_searches();
+    return find_afresh(object, number, slot_of(object, number));
+}
 }  // namespace
 
 void forget_property_searches() {
@@ -184,6 +190,7 @@ void forget_property_searches() {
         std::memset(searched_bytes + marked_low, 0, marked_high - marked_low + 1);
     marked_low = 0x10000;
     marked_high = 0;
+    wide_global_stored = false;
     std::memset(remembered, 0, sizeof remembered);
 }
 
@@ -199,6 +206,7 @@ static zword search_property(zword object, int number) {
 static FoundProperty find_property(zword object, int number) {
     if (object == 0 || object > max_object() || number > 255)
         return found_at(search_property(object, number), number);
+    if (__builtin_expect(wide_global_stored, false)) return forget_and_find(object, number);
     RememberedSearch& slot = slot_of(object, number);
     if (remembers(slot, object)) return found_in(slot);
     return find_afresh(object, number, slot);

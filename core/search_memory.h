@@ -13,6 +13,10 @@ extern uint8_t searched_bytes[0x10001];
 
 void forget_property_searches();
 
+// Set by a store through a variable numbered past 255, which may lie anywhere in the first
+// 64 KiB (the dispatch loop makes no call for it): the next search forgets those remembered.
+extern bool wide_global_stored;
+
 ALWAYS_INLINE bool searched_byte(zword address) { return searched_bytes[address] != 0; }
 ALWAYS_INLINE bool searched_word(zword address) {
     uint16_t both;
