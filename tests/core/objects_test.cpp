@@ -350,6 +350,23 @@ TEST_F(Objects, ASearchSeesTheStoriesOwnChangesToTheList) {
     }
 }
 
+// Global variables change without a guarded store: a list that lies among them is searched
+// afresh each time.
+TEST_F(Objects, AListAmongTheGlobalsIsSearchedEachTime) {
+    World world(5);
+    const int table = StoryBuilder::globals + 2 * (24 - 16);  // global 24 onwards
+    world.story.word(world.entry(1) + 12, table);
+    const int bytes[] = {0, 0x47, 0x12, 0x34, 0};  // no name, property 7 of two bytes, the end
+    for (int i = 0; i < 5; ++i) world.story.byte(table + i, bytes[i]);
+    // get_prop_addr 1 7 -> g0; store 24 0x0005 (property 7 becomes property 5 of one byte);
+    // get_prop_addr 1 7 -> g1
+    world.story.code(op2(18, small(1), small(7)) + Code{g0} + op2(13, small(24), small(5)) +
+                     op2(18, small(1), small(7)) + Code{g1} + quit);
+    ASSERT_EQ(run(world.story), RunEnd::quit);
+    EXPECT_EQ(global(g0), table + 2);
+    EXPECT_EQ(global(g1), 0);
+}
+
 // restore_undo puts back a list that a remembered search saw changed.
 TEST_F(Objects, UndoPutsBackTheListASearchSawChanged) {
     World world = property_world(5);
