@@ -43,17 +43,22 @@ static void write_link(zword entry, Link link, zword value) {
     }
 }
 
+// Where the entry of an object (not 0) holds the address of its property table.
+ALWAYS_INLINE static zword table_pointer(zword object) {
+    return zword(object_address(object) + (small_objects() ? 7 : 12));
+}
+
 ALWAYS_INLINE static zword table_of(zword object) {
     if (object == 0) return 0;
-    return get_word(zword(object_address(object) + (small_objects() ? 7 : 12)));
+    return get_word(table_pointer(object));
 }
 
 zword property_table_address(zword object) { return table_of(object); }
 
-ALWAYS_INLINE static zword first_property(zword object) {
-    zword table = table_of(object);
-    return zword(table + 1 + 2 * get_byte(table));
-}
+// The first size byte of a property table.
+ALWAYS_INLINE static zword properties_of_table(zword table) { return zword(table + 1 + 2 * get_byte(table)); }
+
+ALWAYS_INLINE static zword first_property(zword object) { return properties_of_table(table_of(object)); }
 
 static bool long_size_byte(zbyte size, bool small = small_objects()) { return !small && (size & 0x80); }
 
@@ -86,13 +91,16 @@ static bool one_byte_property(zword address) {
 
 // The size byte where the search for property number stops: the first whose number is not
 // above it. 0 when there is no list to search (object 0) or the list is damaged: numbers
-// descend, so a sound list has no more than mask + 1 entries before its end.
-template <bool small>
-static zword search_list(zword address, int number) {
+// descend, so a sound list has no more than mask + 1 entries before its end. `read` is told
+// the address of each size byte the search reads.
+template <bool small, class Read = void (*)(zword)>
+static zword search_list(zword address, int number, Read read = [](zword) {}) {
     const int mask = property_mask(small);
     for (int steps = 0; steps <= mask; ++steps) {
         zbyte size = get_byte(address);
+        read(address);
         if ((size & mask) <= number) return address;
+        if (long_size_byte(size, small)) read(zword(address + 1));
         address = property_after(address, size, small);
     }
     return 0;
@@ -137,11 +145,12 @@ RememberedSearch& slot_of(zword object, int number) {
     return remembered[(object + unsigned(number) * 251u) % remembered_count];
 }
 
-// Marks the bytes that a search of the list reads: the table's address in the object entry,
-// the length of the name and each size byte up to the one where it stops. Returns false when
-// one of them lies in the header or the global variables, which change without store_byte.
+// Searches the list and marks the bytes the search reads: the table's address in the object
+// entry, the length of the name and each size byte up to the one where it stops. The search
+// is not remembered when one of them lies in the header or the global variables, which
+// change without store_byte.
 template <bool small>
-bool mark_search(zword object, int number) {
+FoundProperty find_and_remember(zword object, int number, RememberedSearch& slot) {
     bool storable = true;
     auto mark = [&](zword address) {
         searched_bytes[address] = 1;
@@ -149,27 +158,13 @@ bool mark_search(zword object, int number) {
         marked_high = std::max<uint32_t>(marked_high, address);
         if (address < 64 || zword(address - header.global_table) < 2 * 240) storable = false;
     };
-    zword pointer = zword(entry_of(object) + (small ? 7 : 12));
+    zword pointer = table_pointer(object);
     mark(pointer);
     mark(zword(pointer + 1));
     zword table = get_word(pointer);
     mark(table);
-    zword address = zword(table + 1 + 2 * get_byte(table));
-    const int mask = property_mask(small);
-    for (int steps = 0; steps <= mask; ++steps) {
-        zbyte size = get_byte(address);
-        mark(address);
-        if ((size & mask) <= number) break;
-        if (long_size_byte(size, small)) mark(zword(address + 1));
-        address = property_after(address, size, small);
-    }
-    return storable;
-}
-
-template <bool small>
-FoundProperty find_and_remember(zword object, int number, RememberedSearch& slot) {
-    FoundProperty found = found_at(search_list<small>(first_property(object), number), number);
-    if (mark_search<small>(object, number)) slot = remembered_search(object, found);
+    FoundProperty found = found_at(search_list<small>(properties_of_table(table), number, mark), number);
+    if (storable) slot = remembered_search(object, found);
     return found;
 }
 
