@@ -14,7 +14,7 @@ void seed_random(int value);
 template <class State>
 ALWAYS_INLINE zword read_variable_in_place(State& regs, int variable) {
     if (is_local(variable)) return local_variable(regs, variable);
-    if (variable == 0) return regs.sp < stack_size ? machine.stack[regs.sp] : zword(0);
+    if (variable == 0) return regs.sp < stack_size ? machine.stack()[regs.sp] : zword(0);
     return read_word_at(named_global(regs, variable));
 }
 
@@ -25,7 +25,7 @@ ALWAYS_INLINE void write_variable_in_place(State& regs, int variable, zword valu
     } else if (variable == 0) {
         // On an empty stack there is nothing to overwrite: the value is pushed.
         if (regs.sp < stack_size)
-            machine.stack[regs.sp] = value;
+            machine.stack()[regs.sp] = value;
         else
             push_value(regs, value);
     } else if (variable < 256) {

@@ -49,5 +49,5 @@ void op_check_arg_count() {
     if (machine.fp >= stack_size)
         branch_on(machine.operands[0] == 0);
     else
-        branch_on((machine.stack[machine.fp] & 0xFF) >= machine.operands[0]);
+        branch_on((machine.stack()[machine.fp] & 0xFF) >= machine.operands[0]);
 }

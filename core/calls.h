@@ -52,7 +52,7 @@ ALWAYS_INLINE bool push_frame(State& regs, zword routine, int argument_count, co
         return false;
     }
 
-    zword* stack = machine.stack;
+    zword* stack = machine.stack();
     uint32_t sp = regs.sp;
     uint32_t offset = uint32_t(regs.pc);
     stack[--sp] = zword(offset >> 9);

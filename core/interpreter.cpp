@@ -222,7 +222,7 @@ void reset_globals() {
     header.font_height_units = 1;
     header.font_width_units = 1;
     header.standard_minor = 2;
-    std::memset(machine.stack, 0, sizeof machine.stack);
+    std::memset(machine.stack_room, 0, sizeof machine.stack_room);
     machine.sp = stack_size;
     machine.fp = stack_size;
     reset_stream_flags();

@@ -53,6 +53,9 @@ struct StoryHeader {
 };
 
 constexpr int stack_size = 1024;
+// Local n (1..15) of the frame at fp lies at stack index fp - n, which is below 0 only for a
+// damaged frame near the bottom: the floor under the stack takes its reads and writes.
+constexpr int stack_floor = 15;
 
 struct OperandRecord {
     zword operands[8];
@@ -61,7 +64,7 @@ struct OperandRecord {
 
 struct MachineState {
     uint32_t pc;               // offset of the next code byte in the image
-    zword stack[stack_size];   // grows downwards from stack_size
+    zword stack_room[stack_floor + stack_size];  // the floor, then the stack
     uint32_t sp;               // 0..1024; 1024 is empty
     uint32_t fp;               // 0..1024; 1024 while no frame exists
     zword operands[8];
@@ -70,6 +73,8 @@ struct MachineState {
     size_t pc_bound;           // story_size while exit_level is 0, else 0
     OperandRecord operand_ring[3];
     int ring_index;
+
+    zword* stack() { return stack_room + stack_floor; }  // grows downwards from stack_size
 };
 
 extern zbyte* story_image;
@@ -183,11 +188,11 @@ ALWAYS_INLINE zbyte code_byte() { return code_byte(machine); }
 // dropped, so sp never leaves 0..1024.
 template <class State>
 ALWAYS_INLINE void push_value(State& regs, zword value) {
-    if (regs.sp > 0) machine.stack[--regs.sp] = value;
+    if (regs.sp > 0) machine.stack()[--regs.sp] = value;
 }
 template <class State>
 ALWAYS_INLINE zword pop_value(State& regs) {
-    return regs.sp < stack_size ? machine.stack[regs.sp++] : zword(0);
+    return regs.sp < stack_size ? machine.stack()[regs.sp++] : zword(0);
 }
 ALWAYS_INLINE void push_value(zword value) { push_value(machine, value); }
 ALWAYS_INLINE zword pop_value() { return pop_value(machine); }
@@ -196,10 +201,11 @@ ALWAYS_INLINE zword pop_value() { return pop_value(machine); }
 // the dispatch loop lays their path out first.
 ALWAYS_INLINE bool is_local(int variable) { return __builtin_expect(unsigned(variable - 1) < 15u, 1); }
 
-// Local n (1..15) of the current frame; the mask keeps a damaged frame inside the stack.
+// Local n (1..15) of the current frame: fp is at most stack_size, and the index counts from
+// the floor, so it is never below 0.
 template <class State>
 ALWAYS_INLINE zword& local_variable(State& regs, int n) {
-    return machine.stack[(regs.fp - n) & (stack_size - 1)];
+    return machine.stack_room[regs.fp + stack_floor - n];
 }
 // Global variable v (16..255), a big-endian word.
 template <class State>

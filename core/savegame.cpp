@@ -67,7 +67,7 @@ std::vector<zbyte> encode_game(const std::vector<zbyte>& original) {
     append_word(out, machine.pc);
     append_word(out, machine.sp);
     append_word(out, machine.fp);
-    for (uint32_t i = machine.sp; i < stack_size; ++i) append_word(out, machine.stack[i]);
+    for (uint32_t i = machine.sp; i < stack_size; ++i) append_word(out, machine.stack()[i]);
     encode_memory(original, out);
     return out;
 }
@@ -140,7 +140,7 @@ void apply_saved_game(const SavedGame& game, const std::vector<zbyte>& original)
     }
     forget_property_searches();
     for (uint32_t i = game.sp; i < stack_size; ++i)
-        machine.stack[i] = zword(word_at(game.stack + 2 * (i - game.sp)));
+        machine.stack()[i] = zword(word_at(game.stack + 2 * (i - game.sp)));
     machine.pc = game.pc;
     machine.sp = game.sp;
     machine.fp = game.fp;

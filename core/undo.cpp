@@ -55,7 +55,7 @@ int save_undo() {
     words[1] = zword(machine.pc);
     words[2] = zword(machine.sp);
     words[3] = zword(machine.fp);
-    copy_live_stack(words, machine.stack, machine.sp);
+    copy_live_stack(words, machine.stack(), machine.sp);
     std::memcpy(undo_slots[undo_next] + stack_part, story_image, header.dynamic_size);
     undo_next = (undo_next + 1) % undo_slot_count;
     if (undo_valid < undo_slot_count) undo_valid++;
@@ -68,7 +68,7 @@ int restore_undo() {
     if (undo_next == 0) undo_next = undo_slot_count;
     int slot = undo_next - 1;
     const zword* words = slot_words(slot);
-    copy_live_stack(machine.stack, words, words[2]);
+    copy_live_stack(machine.stack(), words, words[2]);
     std::memcpy(story_image, undo_slots[slot] + stack_part, header.dynamic_size);
     forget_property_searches();
     machine.pc = (uint32_t(words[0]) << 16) | words[1];

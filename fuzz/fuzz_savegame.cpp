@@ -30,7 +30,7 @@ struct GameState {
 
 GameState current_state() {
     return {std::vector<zbyte>(story_image, story_image + header.dynamic_size),
-            std::vector<zword>(machine.stack, machine.stack + stack_size), machine.sp, machine.fp};
+            std::vector<zword>(machine.stack(), machine.stack() + stack_size), machine.sp, machine.fp};
 }
 
 // The opcode delivers its result through a byte we place past the story: in versions 1 to 3

@@ -197,7 +197,7 @@ TEST_F(Arithmetic, VariableZeroInPlace) {
     EXPECT_EQ(global(g0), 21);
     EXPECT_EQ(global(g1), 50);
     EXPECT_EQ(machine.sp, uint32_t(stack_size - 1));
-    EXPECT_EQ(machine.stack[machine.sp], 10);
+    EXPECT_EQ(machine.stack()[machine.sp], 10);
 }
 
 // Opcodes that take a variable's number as an operand may be given any number: above 255 it
@@ -227,8 +227,8 @@ TEST_F(Arithmetic, PullZeroReplacesTheNextWord) {
     story.code(opv(8, {small(1)}) + opv(8, {small(2)}) + opv(8, {small(3)}) + opv(9, {small(sp_var)}) + quit);
     ASSERT_EQ(run(story), RunEnd::quit);
     EXPECT_EQ(machine.sp, uint32_t(stack_size - 2));
-    EXPECT_EQ(machine.stack[machine.sp], 3);
-    EXPECT_EQ(machine.stack[machine.sp + 1], 1);
+    EXPECT_EQ(machine.stack()[machine.sp], 3);
+    EXPECT_EQ(machine.stack()[machine.sp + 1], 1);
 }
 
 TEST_F(Arithmetic, IncChkAndDecChk) {

@@ -99,7 +99,7 @@ TEST_F(Calls, StoreToVariableZeroPushesAndSixteenWritesTheFirstGlobal) {
     ASSERT_EQ(run(story), RunEnd::quit);
     EXPECT_EQ(global(g0), 8);
     EXPECT_EQ(machine.sp, uint32_t(stack_size - 1));
-    EXPECT_EQ(machine.stack[machine.sp], 5);
+    EXPECT_EQ(machine.stack()[machine.sp], 5);
 }
 
 TEST_F(Calls, ThrowReturnsFromTheRoutineThatCaught) {
@@ -214,6 +214,28 @@ TEST_F(Calls, ReturnWithoutAFrameStaysInsideTheStack) {
     EXPECT_LE(machine.sp, uint32_t(stack_size));
     EXPECT_LE(machine.fp, uint32_t(stack_size));
     EXPECT_LT(machine.pc, uint32_t(story_size));
+}
+
+// Recursion fills the stack until a call is refused; the deepest frame, near the bottom of
+// the stack, then writes every local number although it has none. Those it lacks lie below
+// the stack's first word, and must not reach the words of the outer frames at its top.
+TEST_F(Calls, LocalsBelowTheStackLeaveTheOuterFramesAlone) {
+    StoryBuilder story(5);
+    uint32_t deep_at = 0x2000;
+    zword deep = story.packed(deep_at);
+    Code deepest_writes;
+    for (int local = 1; local <= 15; ++local) deepest_writes = deepest_writes + op2(13, small(local), large(0x1234));
+    // call_vn deep; jz g0 ?~rtrue; g0 = 1; local1..local15 = 0x1234; rtrue
+    story.routine(deep_at, 0, opv(25, {large(deep)}) + op1(0, var(g0)) + Code{0x41} +
+                                  op2(13, small(g0), small(1)) + deepest_writes + op0(0));
+    zword outer = story.routine(0x2200, 3, opv(25, {large(deep)}) + op2(13, small(g1), var(1)) +
+                                               op2(13, small(g2), var(2)) + op2(13, small(g3), var(3)) + op0(0));
+    story.code(opv(25, {large(outer), small(11), small(22), small(33)}) + quit);
+    ASSERT_EQ(run(story), RunEnd::quit);
+    EXPECT_EQ(global(g0), 1) << "the deepest frame wrote its locals";
+    EXPECT_EQ(global(g1), 11);
+    EXPECT_EQ(global(g2), 22);
+    EXPECT_EQ(global(g3), 33);
 }
 
 }  // namespace

@@ -75,8 +75,8 @@ TEST_F(SaveGames, HeaderHoldsReleaseChecksumPcSpAndFpThenTheStackWords) {
     story.word(2, 0x0102);  // release
     start_settled(story);
     machine.sp = stack_size - 2;
-    machine.stack[stack_size - 2] = 0xABCD;
-    machine.stack[stack_size - 1] = 0x1234;
+    machine.stack()[stack_size - 2] = 0xABCD;
+    machine.stack()[stack_size - 1] = 0x1234;
     machine.fp = stack_size - 1;
     ASSERT_EQ(save(game_file()), 1);
     Bytes file = read_file(game_file());
@@ -112,24 +112,24 @@ TEST_F(SaveGames, OneChangedByteInThreeHundred) {
 TEST_F(SaveGames, RestoreGivesBackPcStackFramesAndMemory) {
     start(5);
     machine.sp = 1000;
-    for (uint32_t i = machine.sp; i < stack_size; ++i) machine.stack[i] = zword(i * 37);
+    for (uint32_t i = machine.sp; i < stack_size; ++i) machine.stack()[i] = zword(i * 37);
     machine.fp = 1010;
     for (uint32_t a = 0x400; a < 0x480; ++a) story_image[a] = zbyte(a * 7);
     story_image[StoryBuilder::dynamic_end - 1] = 0xEE;
     Bytes memory = dynamic_memory();
-    Bytes stack(reinterpret_cast<zbyte*>(machine.stack + 1000), reinterpret_cast<zbyte*>(machine.stack + stack_size));
+    Bytes stack(reinterpret_cast<zbyte*>(machine.stack() + 1000), reinterpret_cast<zbyte*>(machine.stack() + stack_size));
     ASSERT_EQ(save(game_file()), 1);
 
     machine.sp = 1020;
     machine.fp = stack_size;
-    for (zword& word : machine.stack) word = 0x5555;
+    std::fill(machine.stack(), machine.stack() + stack_size, zword(0x5555));
     for (uint32_t a = 0x100; a < StoryBuilder::dynamic_end; ++a) story_image[a] = 0x99;
 
     EXPECT_EQ(restore(game_file()), 2);
     EXPECT_EQ(machine.pc, result_byte + 1);
     EXPECT_EQ(machine.sp, 1000u);
     EXPECT_EQ(machine.fp, 1010u);
-    EXPECT_EQ(Bytes(reinterpret_cast<zbyte*>(machine.stack + 1000), reinterpret_cast<zbyte*>(machine.stack + stack_size)),
+    EXPECT_EQ(Bytes(reinterpret_cast<zbyte*>(machine.stack() + 1000), reinterpret_cast<zbyte*>(machine.stack() + stack_size)),
               stack);
     memory[StoryBuilder::globals] = 0;  // g0 now holds restore's result, 2
     memory[StoryBuilder::globals + 1] = 2;
@@ -246,7 +246,7 @@ TEST_F(SaveGames, DamagedFilesAreRefusedWithTheGameIntact) {
         write_file(game_file(), file);
         machine.sp = 1000;
         machine.fp = 1004;
-        machine.stack[1000] = 0x1111;
+        machine.stack()[1000] = 0x1111;
         story_image[0x400] = 0x42;
         Bytes memory = dynamic_memory();
         fake.output.clear();
@@ -254,7 +254,7 @@ TEST_F(SaveGames, DamagedFilesAreRefusedWithTheGameIntact) {
         EXPECT_EQ(machine.pc, result_byte + 1);
         EXPECT_EQ(machine.sp, 1000u);
         EXPECT_EQ(machine.fp, 1004u);
-        EXPECT_EQ(machine.stack[1000], 0x1111);
+        EXPECT_EQ(machine.stack()[1000], 0x1111);
         memory[StoryBuilder::globals] = 0;  // the stored result
         memory[StoryBuilder::globals + 1] = 0;
         EXPECT_EQ(dynamic_memory(), memory);
