@@ -113,8 +113,8 @@ constexpr OpcodeHandler op2_handlers[32] = {
     on_machine<op_insert_obj>,   // 14 insert_obj obj destination
     op_loadw,                    // 15 loadw array index -> (result)
     op_loadb,                    // 16 loadb array index -> (result)
-    on_machine<op_get_prop>,     // 17 get_prop obj property -> (result)
-    on_machine<op_get_prop_addr>, // 18 get_prop_addr obj property -> (result)
+    op_get_prop,                 // 17 get_prop obj property -> (result)
+    op_get_prop_addr,            // 18 get_prop_addr obj property -> (result)
     on_machine<op_get_next_prop>, // 19 get_next_prop obj property -> (result)
     op_add,                      // 20 add a b -> (result)
     op_sub,                      // 21 sub a b -> (result)

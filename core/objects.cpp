@@ -106,14 +106,6 @@ static zword search_list(zword address, int number, Read read = [](zword) {}) {
     return 0;
 }
 
-// A property looked for in a list: the address of its data, and what get_prop reads there
-// (nothing when the list lacks it: the address is then 0).
-enum PropertyWidth : zbyte { absent, one_byte, one_word };
-struct FoundProperty {
-    zword data;
-    PropertyWidth width;
-};
-
 static FoundProperty found_at(zword address, int number) {
     if (address == 0 || property_number(address) != number) return {0, absent};
     return {property_data(address), one_byte_property(address) ? one_byte : one_word};
@@ -122,28 +114,15 @@ static FoundProperty found_at(zword address, int number) {
 uint8_t searched_bytes[0x10001];
 bool wide_global_stored = false;
 
-// The searches remembered, for property numbers below 256: what the search for a property of
-// an object found, in a slot that the object and the number choose. As the number's factor is
-// odd, different numbers below 256 choose different slots for one object, so a slot holds the
-// object (bits 16 to 29) but not the number; then the width (bits 30 and 31) and the data
-// address. 0 is an empty slot.
-namespace {
-using RememberedSearch = uint32_t;
-constexpr int remembered_count = 4096;
 RememberedSearch remembered[remembered_count];
 
+namespace {
 RememberedSearch remembered_search(zword object, FoundProperty found) {
     return uint32_t(found.width) << 30 | uint32_t(object) << 16 | found.data;
 }
-bool remembers(RememberedSearch slot, zword object) { return (slot >> 16 & 0x3FFF) == object; }
-FoundProperty found_in(RememberedSearch slot) { return {zword(slot), PropertyWidth(slot >> 30)}; }
 
 // The lowest and highest address marked in searched_bytes; low > high when none is.
 uint32_t marked_low = 0x10000, marked_high = 0;
-
-RememberedSearch& slot_of(zword object, int number) {
-    return remembered[(object + unsigned(number) * 251u) % remembered_count];
-}
 
 // Searches the list and marks the bytes the search reads: the table's address in the object
 // entry, the length of the name and each size byte up to the one where it stops. The search
@@ -286,16 +265,12 @@ void op_remove_obj() {
     unlink_object(object);
 }
 
-void op_get_prop() {
-    zword object = machine.operands[0], number = machine.operands[1];
-    FoundProperty property = find_property(object, number);
-    if (property.width == absent)
-        store_result(get_word(zword(header.object_table + 2 * (number - 1))));
-    else
-        store_result(property.width == one_byte ? get_byte(property.data) : get_word(property.data));
+void find_property_value() {
+    zword number = machine.operands[1];
+    store_result(property_value(machine, find_property(machine.operands[0], number), number));
 }
 
-void op_get_prop_addr() {
+void find_property_address() {
     zword object = machine.operands[0];
     if (story_quirk == quirk_beyond_zork && object > 2000) return store_result(0);
     store_result(find_property(object, machine.operands[1]).data);

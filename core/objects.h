@@ -5,6 +5,7 @@
 #include "core/calls.h"
 #include "core/interpreter.h"
 #include "core/machine.h"
+#include "core/search_memory.h"
 
 extern bool watch_attribute_assignment;
 extern bool watch_attribute_testing;
@@ -113,8 +114,39 @@ void op_set_attr();
 void op_clear_attr();
 void op_insert_obj();
 void op_remove_obj();
-void op_get_prop();
-void op_get_prop_addr();
+void find_property_value();
+void find_property_address();
+
+// The value get_prop gives for a property found: its byte or word, or when it is absent the
+// default from the object table.
+template <class State>
+ALWAYS_INLINE zword property_value(State& regs, FoundProperty property, zword number) {
+    const zbyte* image = image_of(regs);
+    if (property.width == absent) return read_word_at(image + zword(header.object_table + 2 * (number - 1)));
+    return property.width == one_byte ? image[property.data] : read_word_at(image + property.data);
+}
+
+// get_prop and get_prop_addr run in line for a remembered search, out of it for any other. An
+// empty slot is taken for object 0's, whose properties are all absent.
+ALWAYS_INLINE bool recall_search(Registers& regs, RememberedSearch& slot) {
+    zword object = regs.operands[0], number = regs.operands[1];
+    if (number >= 256 || wide_global_stored) return false;
+    slot = slot_of(object, number);
+    return remembers(slot, object);
+}
+
+ALWAYS_INLINE void op_get_prop(Registers& regs) {
+    RememberedSearch slot;
+    if (recall_search(regs, slot)) return store_result(regs, property_value(regs, found_in(slot), regs.operands[1]));
+    on_machine<find_property_value>(regs);
+}
+
+ALWAYS_INLINE void op_get_prop_addr(Registers& regs) {
+    RememberedSearch slot;
+    if (recall_search(regs, slot)) return store_result(regs, zword(slot));
+    on_machine<find_property_address>(regs);
+}
+
 void op_get_prop_len();
 void op_get_next_prop();
 void op_put_prop();

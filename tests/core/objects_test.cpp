@@ -269,17 +269,24 @@ World property_world(int version) {
     return world;
 }
 
+// Each property is asked for twice: the second answer comes from the remembered search.
 TEST_F(Objects, GetPropReadsBytesWordsAndDefaults) {
     for (int version : {3, 5}) {
         World world = property_world(version);
-        world.story.code(op2(17, small(1), small(10)) + Code{g0} + op2(17, small(1), small(7)) + Code{g1} +
-                         op2(17, small(1), small(6)) + Code{g2} + op2(17, small(1), small(3)) + Code{g3} + quit);
+        auto ask = [](int first_global) {
+            return op2(17, small(1), small(10)) + Code{first_global} + op2(17, small(1), small(7)) +
+                   Code{first_global + 1} + op2(17, small(1), small(6)) + Code{first_global + 2} +
+                   op2(17, small(1), small(3)) + Code{first_global + 3};
+        };
+        world.story.code(ask(g0) + ask(g0 + 4) + quit);
         ASSERT_EQ(run(world.story), RunEnd::quit);
-        EXPECT_EQ(global(g0), 0x11);
-        EXPECT_EQ(global(g1), 0x2233);
-        EXPECT_EQ(global(g2), 0xD6D6) << "a missing property gives its default";
-        if (version >= 4) {
-            EXPECT_EQ(global(g3), 0x4455) << "the data of a long-form property";
+        for (int first : {g0, g0 + 4}) {
+            EXPECT_EQ(global(first), 0x11);
+            EXPECT_EQ(global(first + 1), 0x2233);
+            EXPECT_EQ(global(first + 2), 0xD6D6) << "a missing property gives its default";
+            if (version >= 4) {
+                EXPECT_EQ(global(first + 3), 0x4455) << "the data of a long-form property";
+            }
         }
     }
 }
