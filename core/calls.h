@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "core/interpreter.h"
@@ -125,9 +126,11 @@ ALWAYS_INLINE void branch_on(State& regs, bool condition) {
     bool one_byte = first & 0x40;
     regs.pc += one_byte ? 1 : 2;
     if (bool(first & 0x80) != condition) return;
-    // The 14-bit offset is sign-extended by a shift up to bit 15 and back.
-    int offset = one_byte ? first & 0x3F : int16_t(uint16_t(((first << 8) | at[1]) << 2)) >> 2;
-    if (offset == 0 || offset == 1)
+    // The 14-bit offset is sign-extended by a shift up to bit 15 and back; it is as wide as pc,
+    // which it then moves with no further widening.
+    std::ptrdiff_t offset =
+        one_byte ? first & 0x3F : std::ptrdiff_t(int16_t(uint16_t(read_word_at(at) << 2))) >> 2;
+    if (size_t(offset) <= 1)
         return_from_routine(regs, zword(offset));
     else
         regs.pc += offset - 2;
