@@ -4,7 +4,9 @@ walkthroughs and the longest won ones, through the batch front end.
 
 For each workload it prints the median wall time of several runs and the peak memory of one
 more, and checks that every run printed the right checksum (or, for a walkthrough, its
-winning text; a list that does not win must print the same text in every run).
+winning text). A list that does not win is played under several seeds in turn, as the peers
+draw their random numbers afresh in each run: how far such a game gets, and so how much it
+computes, depends on the draws. Each seed must print the same text in every run.
 With --peers, fizmo-console and zvm run in the same loop, alternating with Tellmoor, and the
 ratio Tellmoor / peer is printed for each workload (the median of the ratios of each pair).
 With --callgrind, it also counts host instructions per Z-instruction under callgrind.
@@ -32,21 +34,21 @@ LONGEST_WALKTHROUGHS = 3
 TIME = "/usr/bin/time"  # GNU time
 
 PEERS = {
-    "fizmo": lambda story, seed: ["/usr/games/fizmo-console", story],
-    "zvm": lambda story, seed: ["zvm", story],
+    "fizmo": lambda story: ["/usr/games/fizmo-console", story],
+    "zvm": lambda story: ["zvm", story],
 }
 
 
 class Workload:
-    def __init__(self, name, story, commands=None, seed=None, expect=None):
+    def __init__(self, name, story, commands=None, seeds=(None,), expect=None):
         self.name = name
         self.story = story
         self.commands = commands  # a file fed to standard input, or None for no input
-        self.seed = seed
+        self.seeds = seeds  # run n plays under seeds[n % len(seeds)]; None: no --seed
         self.expect = expect  # text that Tellmoor's output must hold
 
-    def tellmoor_command(self, binary):
-        seed = ["--seed", self.seed] if self.seed else []
+    def tellmoor_command(self, binary, seed):
+        seed = ["--seed", seed] if seed else []
         return [str(binary), "--batch", *seed, str(self.story)]
 
 
@@ -97,13 +99,13 @@ def longest_won_walkthroughs(shared, count):
     corpus = shared / "corpus"
     rows = table_rows(SOURCE / "tests" / "acceptance" / "won_games.tsv")
     rows.sort(key=lambda row: -command_count(corpus, row["list"]))
-    return [Workload(row["rom"], corpus / row["story"], corpus / row["list"], row["seed"], row["ending"])
+    return [Workload(row["rom"], corpus / row["story"], corpus / row["list"], (row["seed"],), row["ending"])
             for row in rows[:count]]
 
 
-def longest_walkthroughs(shared, count):
+def longest_walkthroughs(shared, count, seeds):
     """The corpus's longest command lists, won or not, each played with its checked list; a game
-    that is not won must print the same text in every run."""
+    that is not won is played under the given number of seeds in turn."""
     corpus = shared / "corpus"
     stories = {row["rom"]: row["corpus_file"] for row in table_rows(corpus / "walkthroughs" / "walkthroughs.tsv")}
     won = {row["rom"]: row for row in table_rows(SOURCE / "tests" / "acceptance" / "won_games.tsv")}
@@ -112,45 +114,49 @@ def longest_walkthroughs(shared, count):
     chosen = []
     for row in rows[:count]:
         rom = row["rom"]
-        seed, ending = (won[rom]["seed"], won[rom]["ending"]) if rom in won else ("1", None)
-        chosen.append(Workload(rom, corpus / stories[rom], corpus / row["list_file"], seed, ending))
+        if rom in won:
+            played, ending = (won[rom]["seed"],), won[rom]["ending"]
+        else:
+            played, ending = tuple(str(seed) for seed in range(1, seeds + 1)), None
+        chosen.append(Workload(rom, corpus / stories[rom], corpus / row["list_file"], played, ending))
     return chosen
 
 
-def workloads(shared, names):
+def workloads(shared, names, seeds):
     bench = shared / "bench"
     every = [Workload(name, bench / name, expect="Checksum: " + checksum)
              for name, checksum in ZBENCH_CHECKSUMS.items()]
     every.append(Workload("zquit.z5", bench / "zquit.z5", expect="ZQUIT"))
     if (shared / "corpus").exists():
-        every += longest_walkthroughs(shared, LONGEST_WALKTHROUGHS)
+        every += longest_walkthroughs(shared, LONGEST_WALKTHROUGHS, seeds)
         every += [w for w in longest_won_walkthroughs(shared, LONGEST_WALKTHROUGHS)
                   if w.name not in {chosen.name for chosen in every}]
     return [w for w in every if not names or w.name in names]
 
 
-def check_output(workload, text, first_text):
+def check_output(workload, seed, text, first_text):
     if workload.expect and squeezed(workload.expect) not in squeezed(text):
         sys.exit(f"{workload.name}: the output lacks {workload.expect!r}:\n{text[-2000:]}")
     if first_text is not None and text != first_text:
-        sys.exit(f"{workload.name}: the output differs from the first run's")
+        sys.exit(f"{workload.name}: the output under seed {seed} differs from its first run's")
 
 
 def measure(workload, binary, peers, runs):
     """Alternates Tellmoor and each peer; returns {interpreter: ([seconds, ...], peak KiB)}."""
-    commands = {"tellmoor": workload.tellmoor_command(binary)}
-    for peer in peers:
-        commands[peer] = PEERS[peer](str(workload.story), workload.seed)
-    times = {name: [] for name in commands}
-    first_text = None
+    peer_commands = {peer: PEERS[peer](str(workload.story)) for peer in peers}
+    times = {name: [] for name in ["tellmoor", *peers]}
+    first_texts = {}
     for round_number in range(runs + 1):  # round 0 warms the caches and is not counted
+        seed = workload.seeds[round_number % len(workload.seeds)]
+        commands = {"tellmoor": workload.tellmoor_command(binary, seed), **peer_commands}
         for name, command in commands.items():
             seconds, text = run_once(command, workload.commands, capture=name == "tellmoor")
             if text is not None:
-                check_output(workload, text, first_text)
-                first_text = text
+                check_output(workload, seed, text, first_texts.get(seed))
+                first_texts.setdefault(seed, text)
             if round_number > 0:
                 times[name].append(seconds)
+    commands = {"tellmoor": workload.tellmoor_command(binary, workload.seeds[0]), **peer_commands}
     return {name: (times[name], peak_memory(command, workload.commands)) for name, command in commands.items()}
 
 
@@ -194,6 +200,7 @@ def main():
     parser.add_argument("--peers", action="store_true", help="also run fizmo-console and zvm, alternating")
     parser.add_argument("--peer", action="append", choices=sorted(PEERS), help="run only this peer (repeatable)")
     parser.add_argument("--runs", type=int, default=5, help="counted runs of each workload (default 5)")
+    parser.add_argument("--seeds", type=int, default=5, help="seeds for a list that does not win (default 5)")
     parser.add_argument("--callgrind", action="store_true", help="count instructions per Z-instruction")
     parser.add_argument("--build-dir", default=str(SOURCE / "build-bench"), help="the Release build folder")
     parser.add_argument("--no-build", action="store_true", help="use the program already in the build folder")
@@ -204,9 +211,9 @@ def main():
     binary = Path(options.build_dir) / "app" / "tellmoor" if options.no_build else build(options.build_dir)
     peers = options.peer or (sorted(PEERS) if options.peers else [])
     for peer in peers:
-        if not shutil.which(PEERS[peer]("", None)[0]):
+        if not shutil.which(PEERS[peer]("")[0]):
             sys.exit(f"{peer} is not installed")
-    for workload in workloads(options.shared, options.workload):
+    for workload in workloads(options.shared, options.workload, options.seeds):
         report(workload, measure(workload, binary, peers, options.runs), peers)
     if options.callgrind:
         callgrind_figure(binary, options.shared, options.build_dir)
