@@ -95,15 +95,29 @@ inline void call_routine(zword routine, int argument_count, const zword* argumen
     call_routine(machine, routine, argument_count, arguments, call_type);
 }
 
+// Pops the four words of the frame at sp: the call type and argument count, fp - 1, and the
+// return address's low 9 bits and the rest. A frame cut off by the top of the stack (a damaged
+// fp) reads 0 for the words past it, as each pop would.
+template <class State>
+ALWAYS_INLINE void pop_frame(State& regs, zword (&words)[4]) {
+    if (regs.sp <= stack_size - 4) {
+        const zword* top = machine.stack() + regs.sp;
+        for (int i = 0; i < 4; ++i) words[i] = top[i];
+        regs.sp += 4;
+    } else {
+        for (zword& word : words) word = pop_value(regs);
+    }
+}
+
 template <class State>
 ALWAYS_INLINE void return_from_routine(State& regs, zword value) {
     regs.sp = regs.fp;
-    int call_type = pop_value(regs) >> 8;
+    zword frame[4];
+    pop_frame(regs, frame);
+    int call_type = frame[0] >> 8;
     // A damaged frame cannot move fp outside the stack.
-    regs.fp = std::min<uint32_t>(zword(pop_value(regs) + 1), stack_size);
-    uint32_t low = pop_value(regs);
-    uint32_t high = pop_value(regs);
-    regs.pc = low | (high << 9);
+    regs.fp = std::min<uint32_t>(zword(frame[1] + 1), stack_size);
+    regs.pc = frame[2] | (uint32_t(frame[3]) << 9);
     // A damaged frame's return address outside the story reads no result byte there; the
     // dispatch loop stops at it.
     if (regs.pc >= uint32_t(story_size)) return;
