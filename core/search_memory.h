@@ -22,7 +22,7 @@ struct FoundProperty {
 // number; then the width (bits 30 and 31) and the data address. 0 is an
 // empty slot. Objects past the table are never remembered.
 using RememberedSearch = uint32_t;
-constexpr int remembered_count = 4096;
+constexpr int remembered_count = 8192;
 extern RememberedSearch remembered[remembered_count];
 
 ALWAYS_INLINE RememberedSearch& slot_of(zword object, int number) {
