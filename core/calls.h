@@ -68,13 +68,11 @@ ALWAYS_INLINE bool push_frame(State& regs, zword routine, int argument_count, co
     bool initial_values = header.version <= 4;
     if (initial_values) {
         for (int i = 0; i < locals; ++i) stack[--sp] = read_word_at(initial + 2 * i);
-    } else if (sp >= 15) {
+    } else {
         // As many zero words as a routine can have locals, in one piece: those below its
-        // own locals are free stack.
+        // own locals are free stack, or the floor under it.
         std::memset(stack + sp - 15, 0, 15 * sizeof(zword));
         sp -= uint32_t(locals);
-    } else {
-        for (int i = 0; i < locals; ++i) stack[--sp] = 0;
     }
     // The arguments (at most 7) take the place of the first locals; a constant index each.
     int given = std::min(argument_count, locals);
