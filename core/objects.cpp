@@ -117,10 +117,6 @@ bool wide_global_stored = false;
 RememberedSearch remembered[remembered_count];
 
 namespace {
-RememberedSearch remembered_search(zword object, FoundProperty found) {
-    return uint32_t(found.width) << 30 | uint32_t(object) << 16 | found.data;
-}
-
 // The lowest and highest address marked in searched_bytes; low > high when none is.
 uint32_t marked_low = 0x10000, marked_high = 0;
 

@@ -19,8 +19,8 @@ struct FoundProperty {
 // What the search for a property of an object found, in a slot that the object and the
 // number (below 256) choose. As the number's factor is odd, different numbers below 256 choose
 // different slots for one object, so a slot holds the object (bits 16 to 29) but not the
-// number; then the width (bits 30 and 31) and the data address. 0 is an
-// empty slot. Objects past the table are never remembered.
+// number; then the width (bits 30 and 31) and the data address. 0 is an empty slot. Objects
+// past the table are never remembered.
 using RememberedSearch = uint32_t;
 constexpr int remembered_count = 8192;
 extern RememberedSearch remembered[remembered_count];
@@ -30,6 +30,9 @@ ALWAYS_INLINE RememberedSearch& slot_of(zword object, int number) {
 }
 ALWAYS_INLINE bool remembers(RememberedSearch slot, zword object) { return (slot >> 16 & 0x3FFF) == object; }
 ALWAYS_INLINE FoundProperty found_in(RememberedSearch slot) { return {zword(slot), PropertyWidth(slot >> 30)}; }
+inline RememberedSearch remembered_search(zword object, FoundProperty found) {
+    return uint32_t(found.width) << 30 | uint32_t(object) << 16 | found.data;
+}
 
 // Nonzero at each address of the 16-bit space whose byte a remembered search has read; one
 // byte more, so that a word at 0xFFFF reads inside.
