@@ -176,10 +176,10 @@ static zword search_property(zword object, int number) {
 static FoundProperty find_property(zword object, int number) {
     if (object == 0 || object > max_object() || number > 255)
         return found_at(search_property(object, number), number);
-    if (__builtin_expect(wide_global_stored, false)) return forget_and_find(object, number);
-    RememberedSearch& slot = slot_of(object, number);
-    if (remembers(slot, object)) return found_in(slot);
-    return find_afresh(object, number, slot);
+    RememberedSearch slot;
+    if (recall_search(object, zword(number), slot)) return found_in(slot);
+    if (wide_global_stored) return forget_and_find(object, number);
+    return find_afresh(object, number, slot_of(object, number));
 }
 
 void unlink_object(zword object) {

@@ -126,24 +126,27 @@ ALWAYS_INLINE zword property_value(State& regs, FoundProperty property, zword nu
     return property.width == one_byte ? image[property.data] : read_word_at(image + property.data);
 }
 
-// get_prop and get_prop_addr run in line for a remembered search, out of it for any other. An
+// The remembered search for a property of an object, when one may be trusted: none is for
+// numbers from 256, nor after a store through a wide variable (see wide_global_stored). An
 // empty slot is taken for object 0's, whose properties are all absent.
-ALWAYS_INLINE bool recall_search(Registers& regs, RememberedSearch& slot) {
-    zword object = regs.operands[0], number = regs.operands[1];
+ALWAYS_INLINE bool recall_search(zword object, zword number, RememberedSearch& slot) {
     if (number >= 256 || wide_global_stored) return false;
     slot = slot_of(object, number);
     return remembers(slot, object);
 }
 
+// get_prop and get_prop_addr run in line for a remembered search, out of it for any other.
 ALWAYS_INLINE void op_get_prop(Registers& regs) {
     RememberedSearch slot;
-    if (recall_search(regs, slot)) return store_result(regs, property_value(regs, found_in(slot), regs.operands[1]));
+    zword number = regs.operands[1];
+    if (recall_search(regs.operands[0], number, slot))
+        return store_result(regs, property_value(regs, found_in(slot), number));
     on_machine<find_property_value>(regs);
 }
 
 ALWAYS_INLINE void op_get_prop_addr(Registers& regs) {
     RememberedSearch slot;
-    if (recall_search(regs, slot)) return store_result(regs, zword(slot));
+    if (recall_search(regs.operands[0], regs.operands[1], slot)) return store_result(regs, zword(slot));
     on_machine<find_property_address>(regs);
 }
 
