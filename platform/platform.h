@@ -13,11 +13,14 @@ namespace platform {
 
 // Window messages that the backends deliver and the front end sends.
 enum : unsigned {
-    WM_KEYDOWN = 0x0100,
-    WM_CHAR = 0x0102,
-    WM_TIMER = 0x0113,
+    WM_SIZE = 0x0005,         // wparam, lparam: the client area's new width and height
     WM_SETFOCUS = 0x0007,
     WM_KILLFOCUS = 0x0008,
+    WM_KEYDOWN = 0x0100,      // wparam: the virtual key
+    WM_CHAR = 0x0102,         // wparam: the character code
+    WM_SYSCHAR = 0x0106,      // wparam: the letter typed with Alt, lower case
+    WM_TIMER = 0x0113,        // wparam: the timer's id
+    WM_LBUTTONDOWN = 0x0201,  // wparam, lparam: x and y in client pixels (a tap)
     WM_USER = 0x0400,
 };
 
@@ -75,9 +78,83 @@ struct SipInfo {
     Rect visible_desktop;
 };
 
-struct ToolButtons {
-    int bar = 0;                        // tool bar resource
-    std::vector<std::string> tool_tips;
+// The command bar: a menu bar of popups and, after them, tool buttons.
+struct MenuItem {
+    int command = 0;  // 0: a separator
+    std::string text;
+};
+
+struct Popup {
+    std::string title;
+    std::vector<MenuItem> items;
+    std::string tool_tip;  // may be empty
+};
+
+struct ToolButton {
+    int command = 0;
+    std::string label;
+    std::string tool_tip;
+};
+
+struct CommandBar {
+    int menu = 0;  // the menu resource it was made from
+    std::vector<Popup> popups;
+    std::vector<ToolButton> buttons;
+};
+
+// Where the command bar's items and the accelerators go, on the user-interface thread.
+class CommandTarget {
+public:
+    virtual ~CommandTarget() = default;
+    virtual void OnCommand(int command) = 0;
+    // The check mark of a menu item, asked each time its popup is shown.
+    virtual bool IsChecked(int command) = 0;
+};
+
+// Dialogs: a template of controls, laid out in dialog units, and a handler that the backend
+// calls while the dialog is shown modally.
+enum class ControlKind { label, edit, list, button };
+
+struct Control {
+    ControlKind kind = ControlKind::label;
+    int id = 0;  // 0 for labels that nobody changes
+    std::string text;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool is_default = false;  // the button that Enter presses
+};
+
+struct DialogTemplate {
+    int id = 0;
+    std::string caption;
+    int width = 0, height = 0;
+    std::vector<Control> controls;
+};
+
+constexpr int dialog_ok = 1;
+constexpr int dialog_cancel = 2;
+
+// A dialog while it is shown.
+class Dialog {
+public:
+    virtual ~Dialog() = default;
+    virtual std::string GetText(int control) = 0;
+    virtual void SetText(int control, const std::string& text) = 0;
+    virtual void SetListItems(int control, const std::vector<std::string>& items) = 0;
+    virtual int GetListSelection(int control) = 0;  // -1: none
+    virtual void SetListSelection(int control, int index) = 0;
+    // Closes the dialog; RunDialog returns result.
+    virtual void End(int result) = 0;
+};
+
+class DialogHandler {
+public:
+    virtual ~DialogHandler() = default;
+    virtual void OnInitDialog(Dialog&) {}
+    // A button was pressed; OK and Cancel end the dialog unless the handler says otherwise.
+    virtual void OnButton(Dialog& dialog, int control) {
+        if (control == dialog_ok || control == dialog_cancel) dialog.End(control);
+    }
+    virtual void OnSelectionChange(Dialog&, int list) { (void)list; }
 };
 
 // The view window: a message target that paints itself.
@@ -91,6 +168,7 @@ public:
     virtual ~Backend() = default;
 
     void AttachView(ViewWindow* view) { m_view = view; }
+    void AttachFrame(CommandTarget* frame) { m_frame = frame; }
 
     // Runs handler on the user-interface thread and returns when it has run; on that thread
     // itself it runs at once. This is how window messages are sent, never posted.
@@ -115,13 +193,21 @@ public:
     // The main window.
     virtual void SetTitle(const std::string& title) = 0;
     virtual void BringToForeground() = 0;
-    virtual void SetMenuBar(int menu, const ToolButtons& buttons) = 0;
+    // User-interface thread: shows the bar from now on.
+    virtual void SetCommandBar(const CommandBar& bar) = 0;
+    // User-interface thread: ends the user-interface loop.
+    virtual void Quit() {}
 
-    // Modal dialogs, run on the calling thread.
+    // Modal dialogs, from either thread; a backend that draws runs them on the user-interface
+    // thread, and the caller waits until they are closed.
     virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
-    // The chosen full path, or nothing when cancelled.
+    // The chosen full path, or nothing when cancelled. A folder that does not exist opens the
+    // dialog in the working directory.
     virtual std::optional<std::string> FileDialog(bool open, const std::string& default_name,
                                                   const std::string& folder) = 0;
+    // Returns the result that the handler passed to Dialog::End (Cancel when the user
+    // closed the dialog otherwise).
+    virtual int RunDialog(const DialogTemplate& dialog, DialogHandler& handler) = 0;
 
     virtual void Beep() = 0;
     virtual bool GetSipInfo(SipInfo& info) = 0;
@@ -143,6 +229,7 @@ public:
 
 protected:
     ViewWindow* m_view = nullptr;
+    CommandTarget* m_frame = nullptr;
 };
 
 Backend& backend();

@@ -14,6 +14,11 @@ void SentMessages::Send(const std::function<void()>& handler) {
     m_queue.push_back(&handler);
     long ticket = ++m_queued;
     m_changed.notify_all();
+    if (m_waker) {
+        lock.unlock();
+        m_waker();
+        lock.lock();
+    }
     m_changed.wait(lock, [&] { return m_handled >= ticket; });
 }
 

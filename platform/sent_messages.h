@@ -23,9 +23,14 @@ public:
     // User-interface thread: waits at most timeout_ms (negative: no limit) until a message is
     // queued or ready() holds; ready() runs under the queue's lock.
     void Wait(const std::function<bool()>& ready, int timeout_ms);
+    // Called, on the sending thread, after each message is queued: for a user-interface loop
+    // that waits on something else than Wait (a terminal's input, say). Set it before other
+    // threads send.
+    void SetWaker(std::function<void()> waker) { m_waker = std::move(waker); }
 
 private:
     std::thread::id m_uiThread;
+    std::function<void()> m_waker;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<const std::function<void()>*> m_queue;

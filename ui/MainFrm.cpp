@@ -2,6 +2,7 @@
 #include "ui/MainFrm.h"
 
 #include "host/user_options.h"
+#include "resources/resources.h"
 #include "ui/VorlixCEDoc.h"
 
 using platform::backend;
@@ -20,10 +21,8 @@ void CMainFrame::BringToForeground() {
 }
 
 void CMainFrame::OnUpdateMenu() {
-    if (user_options.story_running)
-        backend().SetMenuBar(131, {131, {"File", "LOOK", "TAKE", "DROP", "INVENTORY", "Go To", "Open"}});
-    else
-        backend().SetMenuBar(128, {128, {"File", "Options", "Help", "About"}});
+    backend().SetCommandBar(resources::command_bar(user_options.story_running ? resources::story_menu
+                                                                                : resources::idle_menu));
 }
 
 intptr_t CMainFrame::OnMessage(unsigned message, intptr_t, intptr_t) {

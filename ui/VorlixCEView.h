@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/host_view.h"
@@ -18,6 +19,7 @@ enum : unsigned {
     UM_PLACE_CARET = platform::WM_USER + 2,
     UM_SHOW_CARET = platform::WM_USER + 3,
     UM_TAKE_FOCUS = platform::WM_USER + 4,
+    UM_DRAW_CELL = platform::WM_USER + 5,  // wparam, lparam: the row and column of an echo
 };
 
 // One cell's attribute: bits 7-4 the colour nibble (background index × 4 + foreground index
@@ -74,6 +76,26 @@ public:
     // Painting and window messages, user-interface thread.
     void OnDraw(platform::DeviceContext& dc) override;
     intptr_t OnMessage(unsigned message, intptr_t wparam, intptr_t lparam) override;
+
+    // Taps, the command shortcuts, the compass and the hot keys (user-interface thread).
+    void OnLButtonDown(int x, int y);
+    // The commands of the view: the tool buttons, the story's menu items that type text and
+    // queue hot keys. False when the command is not one of them.
+    bool OnViewCommand(int command);
+    // Alt and a letter: the hot key that the help text names for it.
+    void OnSysChar(int letter);
+    // The compass cell's direction at a point of the view, or nullptr (outside, the centre).
+    static const char* CompassText(int x, int y);
+    // The word of ASCII letters under a point of the grid; empty on blanks or off the grid.
+    std::string WordAt(int x, int y) const;
+
+    // Resizing (a window or terminal that changes its size): the user-interface thread
+    // records the client area's new size; the interpreter thread gives the grid that size at
+    // its next wait for input, keeping the rows above lower_top from the top and the rows
+    // from lower_top on from the bottom.
+    void OnSize(int width, int height);
+    bool SizeChanged() const { return m_sizeChanged; }
+    void ResizeGrid(int lower_top);
 
     // The grid as it stands, for the batch front end and tests: callers keep the grid still.
     char16_t CellChar(int row, int column) const { return RowCells(row)[column]; }
@@ -140,6 +162,9 @@ private:
     std::atomic<bool> m_blockedForInput{false};
     std::atomic<bool> m_readingLine{false};
     std::atomic<bool> m_inputClosed{false};
+
+    std::atomic<bool> m_sizeChanged{false};
+    std::atomic<int> m_newWidth{0}, m_newHeight{0};  // client pixels
 
     GridListener* m_listener = nullptr;
 };

@@ -54,10 +54,11 @@ public:
     void SetFocusToView() override {}
     void SetTitle(const std::string&) override {}
     void BringToForeground() override {}
-    void SetMenuBar(int, const ToolButtons&) override {}
+    void SetCommandBar(const CommandBar&) override {}
     void MessageBox(const std::string& text, const std::string& caption) override;
     std::optional<std::string> FileDialog(bool open, const std::string& default_name,
                                           const std::string& folder) override;
+    int RunDialog(const DialogTemplate&, DialogHandler&) override { return dialog_cancel; }
     void Beep() override {}
     bool GetSipInfo(SipInfo&) override { return false; }
     bool SetSipInfo(const SipInfo&) override { return false; }

@@ -37,6 +37,7 @@ public:
     std::deque<std::optional<std::string>> file_answers;  // nothing: cancel
     std::string title = "Tellmoor";
     int menu_bar = 128;
+    CommandBar command_bar;
     int beeps = 0;
     std::atomic<int> ended_threads{0};
     std::atomic<int> last_exit_code{-1};
@@ -56,10 +57,14 @@ public:
     void SetFocusToView() override {}
     void SetTitle(const std::string& text) override { title = text; }
     void BringToForeground() override {}
-    void SetMenuBar(int menu, const ToolButtons&) override { menu_bar = menu; }
+    void SetCommandBar(const CommandBar& bar) override {
+        menu_bar = bar.menu;
+        command_bar = bar;
+    }
     void MessageBox(const std::string& text, const std::string& caption) override;
     std::optional<std::string> FileDialog(bool open, const std::string& default_name,
                                           const std::string& folder) override;
+    int RunDialog(const DialogTemplate&, DialogHandler&) override { return dialog_cancel; }
     void Beep() override;
     bool GetSipInfo(SipInfo&) override { return false; }
     bool SetSipInfo(const SipInfo&) override { return false; }
