@@ -366,7 +366,7 @@ void CVorlixCEView::OnKillFocus() {
     backend().DestroyCaret();
 }
 
-intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t) {
+intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t lparam) {
     switch (message) {
     case UM_CREATE_CARET:
         backend().CreateCaret(m_cellWidth, m_cellHeight);
@@ -392,6 +392,15 @@ intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t) {
         break;
     case platform::WM_KEYDOWN:
         return OnKeyDown(int(wparam));
+    case platform::WM_SYSCHAR:
+        OnSysChar(int(wparam));
+        break;
+    case platform::WM_LBUTTONDOWN:
+        OnLButtonDown(int(wparam), int(lparam));
+        break;
+    case platform::WM_SIZE:
+        OnSize(int(wparam), int(lparam));
+        break;
     case platform::WM_SETFOCUS:
         OnSetFocus();
         break;
@@ -403,3 +412,6 @@ intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t) {
     }
     return 1;
 }
+
+void CVorlixCEView::OnSize(int, int) {}
+void CVorlixCEView::ResizeGrid(int) {}
