@@ -112,12 +112,8 @@ void load_story() {
     forget_property_searches();
 }
 
-void write_back_header() {
-    story_image[1] = header.config_flags;
-    put_word_raw(16, header.flags2);
+void write_screen_size() {
     if (header.version >= 4) {
-        story_image[30] = header.interpreter_number;
-        story_image[31] = header.interpreter_version;
         story_image[32] = header.screen_rows;
         story_image[33] = header.screen_cols;
     }
@@ -125,6 +121,19 @@ void write_back_header() {
         bool v6 = header.version == 6;
         put_word_raw(34, v6 ? header.screen_width : header.screen_cols);
         put_word_raw(36, v6 ? header.screen_height : header.screen_rows);
+    }
+}
+
+void write_back_header() {
+    story_image[1] = header.config_flags;
+    put_word_raw(16, header.flags2);
+    if (header.version >= 4) {
+        story_image[30] = header.interpreter_number;
+        story_image[31] = header.interpreter_version;
+    }
+    write_screen_size();
+    if (header.version >= 5) {
+        bool v6 = header.version == 6;
         story_image[38] = v6 ? header.font_height_units : 1;
         story_image[39] = v6 ? header.font_width_units : 1;
         story_image[44] = header.default_background;

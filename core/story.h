@@ -10,6 +10,8 @@ extern FILE* story_file;
 
 void load_story();
 void write_back_header();
+// The header's screen size fields, into the image.
+void write_screen_size();
 void store_guarded_byte(zword address, zbyte value);
 
 // Stores into dynamic memory; a store outside it, into the byte of Flags 2 that switches

@@ -197,6 +197,34 @@ void split_screen(int h) {
     if (int16_t(lower.y_cursor) < 1) home_cursor(0);
 }
 
+// The screen changed its size under a running story. The upper window keeps its rows from the
+// top (as many as still fit) and the lower window its rows from the bottom, with the cursor:
+// the host's grid has moved its cells the same way. Version 6 stories lay out their own
+// windows; they learn only the new size.
+void resize_screen(int rows, int columns) {
+    int grown = rows - int(header.screen_height);
+    header.screen_rows = zbyte(rows);
+    header.screen_cols = zbyte(columns);
+    header.screen_height = zword(rows);
+    header.screen_width = zword(columns);
+    write_screen_size();
+    if (header.version == 6) return;
+    auto clamp_cursor = [columns](ScreenWindow& w) {
+        w.y_cursor = zword(std::clamp<int>(int16_t(w.y_cursor), 1, std::max<int>(w.y_size, 1)));
+        w.x_cursor = zword(std::clamp<int>(int16_t(w.x_cursor), 1, columns));
+    };
+    int status_height = header.version <= 3 ? 1 : 0;
+    ScreenWindow& upper = windows[1];
+    upper.y_size = zword(std::clamp<int>(upper.y_size, 0, std::max(rows - status_height, 0)));
+    ScreenWindow& lower = windows[0];
+    lower.y_pos = zword(status_height + upper.y_size + 1);
+    lower.y_size = zword(std::max(rows - status_height - upper.y_size, 0));
+    lower.y_cursor = zword(int16_t(lower.y_cursor) + grown);
+    for (int w : {0, 1, 7}) windows[w].x_size = zword(columns);
+    clamp_cursor(lower);
+    clamp_cursor(upper);
+}
+
 void select_window(int w) {
     flush_word_buffer();
     if (w != current_window_number) current_window = w;

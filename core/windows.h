@@ -50,6 +50,8 @@ void load_window_flags();
 void home_cursor(int w);
 void clear_window(int w);
 void split_screen(int h);
+// The screen is now rows x columns: the header and the windows follow.
+void resize_screen(int rows, int columns);
 void select_window(int w);
 
 void op_split_window();

@@ -12,6 +12,7 @@
 #include "core/streams.h"
 #include "core/text.h"
 #include "core/undo.h"
+#include "core/windows.h"
 #include "host/host_view.h"
 #include "host/known_stories.h"
 #include "host/host_common.h"
@@ -70,6 +71,13 @@ void host_display_char(int c) {
     } else {
         view->PutChar(c, false);
     }
+}
+
+void host_fit_screen() {
+    host_flush_display();
+    view->ResizeGrid(windows[0].y_pos - 1);
+    if (user_options.screen_ready && (view->GetRows() != header.screen_rows || view->GetColumns() != header.screen_cols))
+        resize_screen(view->GetRows(), view->GetColumns());
 }
 
 void host_erase_area(int top, int left, int bottom, int right) {

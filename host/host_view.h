@@ -26,6 +26,9 @@ public:
     virtual int ReadLine(char* buffer, int max, int timeout) = 0;
     // UM_TAKE_FOCUS and then UM_CREATE_CARET, after a file dialog has closed.
     virtual void RegainFocus() = 0;
+    // Gives the grid the size that the window or terminal now has; the rows above lower_top
+    // stay at the top, the others at the bottom.
+    virtual void ResizeGrid(int lower_top) = 0;
 };
 
 // The main frame and the document, as the screen set-up and tear-down use them.
@@ -39,6 +42,10 @@ public:
 };
 
 void host_attach(HostView* view, HostFrame* frame);
+
+// Interpreter thread, at a wait for input: the view's size has changed, and the grid, the
+// header and the windows take the new size.
+void host_fit_screen();
 
 // Choices of the front end that change how the host layer behaves.
 struct HostSettings {

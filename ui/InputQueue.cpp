@@ -52,6 +52,7 @@ int CVorlixCEView::TakeInput(int timeout_ms) {
             m_keyRead.store((read + 1) % queue_size);
             return code;
         }
+        if (m_sizeChanged) host_fit_screen();
         if (m_inputClosed) {
             m_waitingForInput = false;
             return host_input_ended();

@@ -1,4 +1,7 @@
 // VorlixCEView.cpp: the view's grid, its drawing operations, painting and the caret.
+// The interpreter thread changes the cells and the current style and colour; only the
+// user-interface thread draws (painting, and the echo through UM_DRAW_CELL), so the device
+// contexts that the interpreter thread takes only record colours and fonts.
 #include "ui/VorlixCEView.h"
 
 #include <algorithm>
@@ -100,7 +103,7 @@ void CVorlixCEView::PrepareGrid() {
     for (int r = 0; r < m_rows; ++r) m_rowStart[r] = size_t(r) * size_t(m_columns);
     ClearScreen();
     platform::SendMessage(*this, UM_CREATE_CARET);
-    backend().SetTimer(*this, 1, 250);
+    backend().Send([this] { backend().SetTimer(*this, 1, 250); });
     m_timerStarted = true;
 }
 
@@ -115,9 +118,12 @@ void CVorlixCEView::ReleaseGrid() {
         m_rowStart.clear();
         m_columns = m_rows = 0;
     }
-    if (m_timerStarted) backend().KillTimer(*this, 1);
+    bool timer = m_timerStarted;
     m_timerStarted = false;
-    backend().Invalidate(true);
+    backend().Send([this, timer] {
+        if (timer) backend().KillTimer(*this, 1);
+        backend().Invalidate(true);
+    });
 }
 
 void CVorlixCEView::ClearScreen() {
@@ -199,6 +205,8 @@ void CVorlixCEView::StoreCell(int code, int attribute) {
 }
 
 void CVorlixCEView::DrawCell(int row, int column) {
+    std::lock_guard lock(m_gridLock);
+    if (!m_chars || row >= m_rows || column >= m_columns) return;
     std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
     ApplyColour(*dc, m_colour);
     platform::FontHandle previous = dc->SelectFont(m_font);
@@ -217,15 +225,18 @@ void CVorlixCEView::PutChar(int code, bool move_caret) {
     int column = m_cursorColumn++;
     if (move_caret) PlaceCaret();
     if (!m_chars || column < 0 || column >= m_columns || m_cursorRow >= m_rows) return;
-    std::lock_guard lock(m_gridLock);
-    int saved = m_cursorColumn;
-    m_cursorColumn = column;
-    StoreCell(code, m_colour * 16 + m_style);
-    if (m_waitingForInput && backend().Paints())
-        DrawCell(m_cursorRow, m_cursorColumn);  // echo is drawn at once
-    else
-        m_dirty = true;
-    m_cursorColumn = saved;
+    bool echo = m_waitingForInput && backend().Paints();
+    {
+        std::lock_guard lock(m_gridLock);
+        int saved = m_cursorColumn;
+        m_cursorColumn = column;
+        StoreCell(code, m_colour * 16 + m_style);
+        m_cursorColumn = saved;
+        if (!echo) m_dirty = true;
+    }
+    // The echo is drawn at once, by the user-interface thread, and without the grid's lock
+    // held here: painting takes it there.
+    if (echo) platform::SendMessage(*this, UM_DRAW_CELL, m_cursorRow, column);
 }
 
 void CVorlixCEView::PutString(const char* text) {
@@ -384,6 +395,9 @@ intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t lp
     case UM_TAKE_FOCUS:
         backend().SetFocusToView();
         break;
+    case UM_DRAW_CELL:
+        DrawCell(int(wparam), int(lparam));
+        break;
     case platform::WM_TIMER:
         if (wparam == 1) OnTimer();
         break;
@@ -413,5 +427,46 @@ intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t lp
     return 1;
 }
 
-void CVorlixCEView::OnSize(int, int) {}
-void CVorlixCEView::ResizeGrid(int) {}
+void CVorlixCEView::OnSize(int width, int height) {
+    m_newWidth = width;
+    m_newHeight = height;
+    m_sizeChanged = true;
+    m_inputEvent.Set();  // a waiting read takes the new size at once
+}
+
+void CVorlixCEView::ResizeGrid(int lower_top) {
+    if (!m_sizeChanged.exchange(false) || !m_chars) return;
+    // The story's header holds the size in bytes.
+    int columns = std::clamp(m_newWidth / m_cellWidth, 1, 255);
+    int rows = std::clamp(m_newHeight / m_cellHeight, 1, 255);
+    if (columns == m_columns && rows == m_rows) return;
+    size_t cells = size_t(columns) * size_t(rows);
+    std::unique_ptr<char16_t[]> chars(new (std::nothrow) char16_t[cells]);
+    std::unique_ptr<CellAttribute[]> attrs(new (std::nothrow) CellAttribute[cells]);
+    if (!chars || !attrs) return;  // the grid keeps its size
+    std::lock_guard lock(m_gridLock);
+    CellAttribute blank = CellAttribute(m_colour * 16 + m_style);
+    std::fill_n(chars.get(), cells, u' ');
+    std::fill_n(attrs.get(), cells, blank);
+    lower_top = std::clamp(lower_top, 0, m_rows);
+    int new_lower_top = std::min(lower_top, rows);
+    int grown = rows - m_rows;
+    int width = std::min(columns, m_columns);
+    for (int r = 0; r < rows; ++r) {
+        int from = r < new_lower_top ? r : r - grown;
+        bool kept = r < new_lower_top ? from < lower_top : from >= lower_top && from < m_rows;
+        if (!kept) continue;
+        std::copy_n(CharRow(from), width, &chars[size_t(r) * columns]);
+        std::copy_n(AttrRow(from), width, &attrs[size_t(r) * columns]);
+    }
+    if (m_cursorRow >= lower_top) m_cursorRow = std::clamp(m_cursorRow + grown, new_lower_top, rows - 1);
+    m_cursorRow = std::min(m_cursorRow, rows - 1);
+    m_cursorColumn = std::min(m_cursorColumn, columns);
+    m_chars = std::move(chars);
+    m_attrs = std::move(attrs);
+    m_columns = columns;
+    m_rows = rows;
+    m_rowStart.resize(size_t(rows));
+    for (int r = 0; r < rows; ++r) m_rowStart[r] = size_t(r) * size_t(columns);
+    m_dirty = true;
+}

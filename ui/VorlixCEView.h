@@ -95,7 +95,7 @@ public:
     // from lower_top on from the bottom.
     void OnSize(int width, int height);
     bool SizeChanged() const { return m_sizeChanged; }
-    void ResizeGrid(int lower_top);
+    void ResizeGrid(int lower_top) override;
 
     // The grid as it stands, for the batch front end and tests: callers keep the grid still.
     char16_t CellChar(int row, int column) const { return RowCells(row)[column]; }

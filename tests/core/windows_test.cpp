@@ -244,3 +244,38 @@ TEST_F(WindowsTest, ASplitCoversTheTopOfTheLowerWindowAndLeavesItsTextInPlace) {
     EXPECT_EQ(windows[0].y_pos, 2);
     EXPECT_EQ(windows[0].y_cursor, 2);  // still screen row 3
 }
+
+struct ResizeCase {
+    int version, rows, columns;
+    int lower_pos, lower_size, lower_cursor, upper_size;
+};
+
+class ResizeScreenTest : public WindowsTest, public ::testing::WithParamInterface<ResizeCase> {};
+
+// A screen of 10 x 20 with an upper window of 2 rows and the lower window's cursor on its last
+// row, then resized: the lower window keeps its rows from the bottom, the cursor with them.
+TEST_P(ResizeScreenTest, TheHeaderAndTheWindowsFollowANewSize) {
+    const ResizeCase& c = GetParam();
+    ASSERT_EQ(run_code(c.version, split_window(2)), RunEnd::quit);
+    windows[0].y_cursor = windows[0].y_size;
+    resize_screen(c.rows, c.columns);
+    EXPECT_EQ(header.screen_rows, c.rows);
+    EXPECT_EQ(header.screen_cols, c.columns);
+    if (c.version >= 4) {
+        EXPECT_EQ(story_image[32], c.rows);
+        EXPECT_EQ(story_image[33], c.columns);
+    }
+    if (c.version >= 5) EXPECT_EQ(story_image[35], c.columns);  // the width in units
+    EXPECT_EQ(windows[1].y_size, c.upper_size);
+    EXPECT_EQ(windows[0].y_pos, c.lower_pos);
+    EXPECT_EQ(windows[0].y_size, c.lower_size);
+    EXPECT_EQ(windows[0].y_cursor, c.lower_cursor);
+    EXPECT_EQ(windows[0].x_size, c.columns);
+    EXPECT_EQ(windows[1].x_size, c.columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ResizeScreenTest,
+                         ::testing::Values(ResizeCase{5, 20, 40, 3, 18, 18, 2},
+                                           ResizeCase{5, 6, 30, 3, 4, 4, 2},
+                                           ResizeCase{3, 8, 20, 4, 5, 5, 2},  // under the status line
+                                           ResizeCase{5, 1, 20, 2, 0, 1, 1}));  // the upper window is cut
