@@ -10,27 +10,29 @@ void SentMessages::Send(const std::function<void()>& handler) {
         handler();
         return;
     }
+    // Each message has its own mark: a handler that runs a loop of its own (a modal dialog)
+    // may run later messages before it returns.
+    Message message{&handler, false};
     std::unique_lock lock(m_mutex);
-    m_queue.push_back(&handler);
-    long ticket = ++m_queued;
+    m_queue.push_back(&message);
     m_changed.notify_all();
     if (m_waker) {
         lock.unlock();
         m_waker();
         lock.lock();
     }
-    m_changed.wait(lock, [&] { return m_handled >= ticket; });
+    m_changed.wait(lock, [&] { return message.handled; });
 }
 
 void SentMessages::RunQueued() {
     std::unique_lock lock(m_mutex);
     while (!m_queue.empty()) {
-        const std::function<void()>* handler = m_queue.front();
+        Message* message = m_queue.front();
         m_queue.pop_front();
         lock.unlock();
-        (*handler)();
+        (*message->handler)();
         lock.lock();
-        ++m_handled;
+        message->handled = true;
         m_changed.notify_all();
     }
 }

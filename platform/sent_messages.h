@@ -33,9 +33,11 @@ private:
     std::function<void()> m_waker;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<const std::function<void()>*> m_queue;
-    long m_queued = 0;
-    long m_handled = 0;
+    struct Message {
+        const std::function<void()>* handler;
+        bool handled;
+    };
+    std::deque<Message*> m_queue;
 };
 
 }  // namespace platform
