@@ -1,7 +1,10 @@
 // fuzz_settings.cpp: arbitrary bytes as the settings file. The options read from it must
-// stay inside their arrays, and once written back they must read back the same.
+// stay inside their arrays, and once written back (the macros too) they must read back the
+// same.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "host/host_view.h"
@@ -19,13 +22,17 @@ namespace {
 
 struct KeptOptions {
     std::string current_dir;
-    int font_height, font_width, base_style, use_styles, use_colours, show_compass;
+    int font_height, font_width, base_style, use_styles, use_colours, show_compass, macro_count;
+    std::vector<std::string> macro_names, macro_actions;
     bool operator==(const KeptOptions&) const = default;
 };
 
 KeptOptions kept_options() {
     const UserOptions& o = user_options;
-    return {o.current_dir, o.font_height, o.font_width, o.base_style, o.use_styles, o.use_colours, o.show_compass};
+    return {o.current_dir, o.font_height, o.font_width, o.base_style, o.use_styles, o.use_colours,
+            o.show_compass, o.macro_count,
+            std::vector<std::string>(o.macro_names, o.macro_names + max_macros),
+            std::vector<std::string>(o.macro_actions, o.macro_actions + max_macros)};
 }
 
 [[noreturn]] void fail(const char* what) {
@@ -35,6 +42,7 @@ KeptOptions kept_options() {
 
 void write_and_read(platform::ProfileStore& store, const std::string& path) {
     save_settings(store);
+    save_macro_settings(store);
     if (!store.Save()) fail("the settings file could not be written");
     store = platform::ProfileStore(path);
     load_settings(store);

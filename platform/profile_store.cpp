@@ -1,13 +1,14 @@
-// profile_store.cpp: reading and writing the INI file.
+// profile_store.cpp: reading and writing the INI file. A file that cannot be read or parsed
+// whole gives an empty store and is marked damaged, so that nothing half understood is used.
 #include "platform/profile_store.h"
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 namespace platform {
 
@@ -17,20 +18,41 @@ static std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+// The whole file; false when it exists but cannot be read. A missing file reads as empty.
+static bool read_file(const std::string& path, std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return errno == ENOENT;
+    char chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+    bool read = !std::ferror(file);
+    std::fclose(file);
+    return read;
+}
+
 ProfileStore::ProfileStore(std::string path) : m_path(std::move(path)) {
-    std::ifstream in(m_path);
+    std::string text;
+    m_damaged = !read_file(m_path, text) || !Parse(text);
+    if (m_damaged) m_sections.clear();
+}
+
+bool ProfileStore::Parse(const std::string& text) {
+    if (text.find('\0') != std::string::npos) return false;
     std::string section;
-    for (std::string line; std::getline(in, line);) {
-        line = trimmed(line);
+    for (size_t start = 0; start < text.size();) {
+        size_t end = std::min(text.find('\n', start), text.size());
+        std::string line = trimmed(text.substr(start, end - start));
+        start = end + 1;
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line.front() == '[' && line.back() == ']') {
             section = line.substr(1, line.size() - 2);
             continue;
         }
         size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            WriteString(section, trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)));
+        std::string key = equals == std::string::npos ? "" : trimmed(line.substr(0, equals));
+        if (key.empty()) return false;
+        WriteString(section, key, line.substr(equals + 1));
     }
+    return true;
 }
 
 std::string ProfileStore::DefaultPath(const std::string& company, const std::string& application) {
@@ -43,6 +65,17 @@ std::string ProfileStore::DefaultPath(const std::string& company, const std::str
         folder = std::string(home ? home : ".") + "/.config";
     }
     return folder + "/" + company + "/" + application + ".ini";
+}
+
+std::string ProfileStore::KeptValue(const std::string& value) {
+    // One line of text per entry: a line break or a zero byte ends the value.
+    return trimmed(value.substr(0, value.find_first_of(std::string("\r\n\0", 3))));
+}
+
+ProfileStore::Section* ProfileStore::FindSection(const std::string& section) {
+    auto found = std::find_if(m_sections.begin(), m_sections.end(),
+                              [&](const Section& s) { return s.name == section; });
+    return found == m_sections.end() ? nullptr : &*found;
 }
 
 const std::string* ProfileStore::Find(const std::string& section, const std::string& key) const {
@@ -74,11 +107,9 @@ void ProfileStore::WriteInt(const std::string& section, const std::string& key, 
 
 void ProfileStore::WriteString(const std::string& section, const std::string& key,
                                const std::string& value) {
-    // One line of text per entry: a line break or a zero byte ends the value.
-    std::string kept = value.substr(0, value.find_first_of(std::string("\r\n\0", 3)));
-    auto found = std::find_if(m_sections.begin(), m_sections.end(),
-                              [&](const Section& s) { return s.name == section; });
-    if (found == m_sections.end()) found = m_sections.insert(m_sections.end(), {section, {}});
+    std::string kept = KeptValue(value);
+    Section* found = FindSection(section);
+    if (!found) found = &m_sections.emplace_back(Section{section, {}});
     for (auto& [name, old] : found->entries) {
         if (name == key) {
             old = kept;
@@ -86,6 +117,11 @@ void ProfileStore::WriteString(const std::string& section, const std::string& ke
         }
     }
     found->entries.emplace_back(key, kept);
+}
+
+void ProfileStore::RemoveKey(const std::string& section, const std::string& key) {
+    if (Section* found = FindSection(section))
+        std::erase_if(found->entries, [&](const auto& entry) { return entry.first == key; });
 }
 
 bool ProfileStore::Save() const {

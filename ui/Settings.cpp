@@ -9,6 +9,25 @@ namespace {
 
 const char* const section = "Defaults";
 
+std::string macro_name_key(int index) { return "MacroName" + std::to_string(index + 1); }
+std::string macro_action_key(int index) { return "MacroAction" + std::to_string(index + 1); }
+
+void load_macros(const platform::ProfileStore& store) {
+    UserOptions& options = user_options;
+    // The macro arrays hold max_macros entries, whatever the file says.
+    options.macro_count = std::clamp(store.GetInt(section, "NumMacros", 1), 0, max_macros);
+    for (int i = 0; i < max_macros; ++i) {
+        options.macro_names[i].clear();
+        options.macro_actions[i].clear();
+    }
+    for (int i = 0; i < options.macro_count; ++i) {
+        bool first = i == 0;
+        options.macro_names[i] = store.GetString(section, macro_name_key(i), first ? "Macro1" : "");
+        options.macro_actions[i] =
+            store.GetString(section, macro_action_key(i), first ? "Macro1Action" : "");
+    }
+}
+
 }  // namespace
 
 void load_settings(const platform::ProfileStore& store) {
@@ -20,10 +39,7 @@ void load_settings(const platform::ProfileStore& store) {
     options.use_styles = store.GetInt(section, "UseStyles", 0);
     options.use_colours = store.GetInt(section, "UseCols", 1);
     options.show_compass = store.GetInt(section, "ShowComp", 1);
-    // The macro arrays hold max_macros entries, whatever the file says.
-    options.macro_count = std::clamp(store.GetInt(section, "NumMacros", 1), 0, max_macros);
-    options.macro_names[0] = store.GetString(section, "MacroName1", "Macro1");
-    options.macro_actions[0] = store.GetString(section, "MacroAction1", "Macro1Action");
+    load_macros(store);
 }
 
 void save_settings(platform::ProfileStore& store) {
@@ -37,4 +53,18 @@ void save_settings(platform::ProfileStore& store) {
     store.WriteInt(section, "UseStyles", options.use_styles);
     store.WriteInt(section, "UseCols", use_colours);
     store.WriteInt(section, "ShowComp", options.show_compass);
+}
+
+void save_macro_settings(platform::ProfileStore& store) {
+    const UserOptions& options = user_options;
+    store.WriteInt(section, "NumMacros", options.macro_count);
+    for (int i = 0; i < max_macros; ++i) {
+        if (i < options.macro_count) {
+            store.WriteString(section, macro_name_key(i), options.macro_names[i]);
+            store.WriteString(section, macro_action_key(i), options.macro_actions[i]);
+        } else {
+            store.RemoveKey(section, macro_name_key(i));
+            store.RemoveKey(section, macro_action_key(i));
+        }
+    }
 }

@@ -2,37 +2,45 @@
 #include "ui/VorlixCEDoc.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "core/interpreter.h"
 #include "host/host_view.h"
 #include "host/user_options.h"
-#include "platform/platform.h"
+#include "ui/MainFrm.h"
 
-// The path without its last component; a path without a separator stays whole.
+// The absolute folder of a story, so that the file dialogs open there whatever the path's
+// form; empty (the working folder) when the working folder cannot be found.
 static std::string folder_of_story(const std::string& path) {
-    size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? path : path.substr(0, separator);
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? "" : absolute.lexically_normal().parent_path().string();
 }
 
 bool CVorlixCEDoc::OnOpenDocument(const std::string& path) {
-    if (user_options.story_running) return false;
+    // The thread sets story_running only once it runs: until then its own flag refuses.
+    if (user_options.story_running || m_threadRunning) return false;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     std::fclose(file);
     user_options.current_dir = folder_of_story(path);
+    // Kept as given: the default names of the story's files, which the story shows, come from it.
     user_options.story_path = path;
-    // The thread tells the backend when it ends; nothing waits for it here.
-    std::thread(interpreter_thread_main).detach();
+    m_threadRunning = true;
+    // The thread tells the frame and the backend when it ends; nothing waits for it here.
+    std::thread([this] { RunInterpreter(); }).detach();
     return true;
 }
 
-void interpreter_thread_main() {
+void CVorlixCEDoc::RunInterpreter() {
     int exit_code;
     try {
         exit_code = interpreter_main();
     } catch (const InterpreterThreadEnd& end) {
         exit_code = end.exit_code;
     }
+    m_threadRunning = false;
+    if (m_endTarget) platform::SendMessage(*m_endTarget, UM_STORY_ENDED, exit_code);
     platform::backend().InterpreterEnded(exit_code);
 }

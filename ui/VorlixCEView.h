@@ -87,7 +87,8 @@ public:
     // The compass cell's direction at a point of the view, or nullptr (outside, the centre).
     static const char* CompassText(int x, int y);
     // The word of ASCII letters under a point of the grid; empty on blanks or off the grid.
-    std::string WordAt(int x, int y) const;
+    // Takes the grid's lock: a wait for input may resize the grid.
+    std::string WordAt(int x, int y);
 
     // Resizing (a window or terminal that changes its size): the user-interface thread
     // records the client area's new size; the interpreter thread gives the grid that size at
@@ -139,6 +140,9 @@ private:
     char16_t* CharRow(int row) { return &m_chars[m_rowStart[row]]; }
     CellAttribute* AttrRow(int row) { return &m_attrs[m_rowStart[row]]; }
     void BlankCells(int row, int left, int right, CellAttribute blank);
+    // The cells into new arrays of columns x rows, as ResizeGrid describes.
+    void MoveCells(std::unique_ptr<char16_t[]> chars, std::unique_ptr<CellAttribute[]> attrs,
+                   int columns, int rows, int lower_top);
     platform::Colour m_palette[4];
     int m_style = 0;
     int m_colour = default_colour;

@@ -10,13 +10,17 @@ namespace platform {
 
 namespace {
 
-// Draws into the backend's surface.
+// Draws into the backend's surface; a text's extent is its cells' size.
 class HeadlessDC final : public CellDeviceContext {
 public:
     explicit HeadlessDC(HeadlessBackend& backend) : m_backend(backend) {}
+    Size TextExtent(const char16_t*, int length) override {
+        return {length * m_backend.CellWidth(), m_backend.CellHeight()};
+    }
     void TextOut(int x, int y, const char16_t* text, int length) override {
         m_backend.DrawText(x, y, text, length);
     }
+    void DrawBitmapAnd(BitmapId bitmap, int, int) override { m_backend.DrewBitmap(bitmap); }
 
 private:
     HeadlessBackend& m_backend;
@@ -24,8 +28,47 @@ private:
 
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(int columns, int rows)
-    : m_columns(columns), m_rows(rows), m_surface(rows, std::u16string(columns, u' ')) {}
+HeadlessDialog::HeadlessDialog(const DialogTemplate& dialog, DialogHandler& handler)
+    : m_id(dialog.id), m_handler(handler) {
+    for (const Control& control : dialog.controls)
+        if (control.id) m_texts[control.id] = control.text;
+}
+
+std::string HeadlessDialog::GetText(int control) { return m_texts[control]; }
+
+void HeadlessDialog::SetText(int control, const std::string& text) { m_texts[control] = text; }
+
+void HeadlessDialog::SetListItems(int control, const std::vector<std::string>& items) {
+    m_lists[control] = items;
+    m_selections[control] = -1;
+}
+
+int HeadlessDialog::GetListSelection(int control) {
+    auto found = m_selections.find(control);
+    return found == m_selections.end() ? -1 : found->second;
+}
+
+void HeadlessDialog::SetListSelection(int control, int index) {
+    bool exists = index >= 0 && size_t(index) < m_lists[control].size();
+    m_selections[control] = exists ? index : -1;
+}
+
+void HeadlessDialog::End(int result) {
+    if (!m_result) m_result = result;
+}
+
+void HeadlessDialog::Select(int list, int index) {
+    SetListSelection(list, index);
+    m_handler.OnSelectionChange(*this, list);
+}
+
+void HeadlessDialog::Press(int button) {
+    if (!m_result) m_handler.OnButton(*this, button);
+}
+
+HeadlessBackend::HeadlessBackend(int columns, int rows, int cell_width, int cell_height)
+    : m_columns(columns), m_rows(rows), m_cellWidth(cell_width), m_cellHeight(cell_height),
+      m_surface(rows, std::u16string(columns, u' ')) {}
 
 void HeadlessBackend::Pump() { m_messages.RunQueued(); }
 
@@ -57,6 +100,7 @@ void HeadlessBackend::FireTimers() {
 bool HeadlessBackend::PaintIfInvalid() {
     if (!m_invalid || !m_view) return false;
     m_invalid = false;
+    painted_bitmap = 0;
     HeadlessDC dc(*this);
     m_view->OnDraw(dc);
     return true;
@@ -71,11 +115,27 @@ void HeadlessBackend::PressKey(int virtual_key) {
     if (m_view) m_view->OnMessage(WM_KEYDOWN, virtual_key, 0);
 }
 
+void HeadlessBackend::Tap(int x, int y) {
+    if (m_view) m_view->OnMessage(WM_LBUTTONDOWN, x, y);
+}
+
+void HeadlessBackend::AltKey(char letter) {
+    if (m_view) m_view->OnMessage(WM_SYSCHAR, static_cast<unsigned char>(letter), 0);
+}
+
+void HeadlessBackend::Command(int command) {
+    if (m_frame) m_frame->OnCommand(command);
+}
+
+bool HeadlessBackend::Checked(int command) { return m_frame && m_frame->IsChecked(command); }
+
 void HeadlessBackend::DrawText(int x, int y, const char16_t* text, int length) {
     std::lock_guard lock(m_mutex);
-    if (y < 0 || y >= m_rows) return;
+    int row = y / m_cellHeight;
+    int column = x / m_cellWidth;
+    if (y < 0 || row >= m_rows) return;
     for (int i = 0; i < length; ++i)
-        if (x + i >= 0 && x + i < m_columns) m_surface[y][x + i] = text[i];
+        if (column + i >= 0 && column + i < m_columns) m_surface[row][column + i] = text[i];
 }
 
 std::string HeadlessBackend::DrawnRow(int row) {
@@ -101,12 +161,25 @@ void HeadlessBackend::MessageBox(const std::string& text, const std::string&) {
 }
 
 std::optional<std::string> HeadlessBackend::FileDialog(bool, const std::string& default_name,
-                                                       const std::string&) {
+                                                       const std::string& folder) {
     std::lock_guard lock(m_mutex);
+    file_dialog_folders.push_back(folder);
     if (file_answers.empty()) return default_name;
     std::optional<std::string> answer = file_answers.front();
     file_answers.pop_front();
     return answer;
+}
+
+int HeadlessBackend::RunDialog(const DialogTemplate& dialog, DialogHandler& handler) {
+    dialogs_shown.push_back(dialog.id);
+    HeadlessDialog shown(dialog, handler);
+    handler.OnInitDialog(shown);
+    if (!dialog_scripts.empty()) {
+        std::function<void(HeadlessDialog&)> script = std::move(dialog_scripts.front());
+        dialog_scripts.pop_front();
+        script(shown);
+    }
+    return shown.Result().value_or(dialog_cancel);
 }
 
 void HeadlessBackend::Beep() {

@@ -19,6 +19,11 @@ protected:
     static constexpr int columns = 20;
     static constexpr int rows = 6;
 
+    ViewTest() : ViewTest(columns, rows, 1, 1) {}
+    // A device of other cells than the default one-unit cells.
+    ViewTest(int device_columns, int device_rows, int cell_width, int cell_height)
+        : backend(device_columns, device_rows, cell_width, cell_height) {}
+
     void SetUp() override {
         user_options.use_styles = 0;
         user_options.base_style = 0;
@@ -82,7 +87,7 @@ protected:
         return result;
     }
 
-    platform::HeadlessBackend backend{columns, rows};
+    platform::HeadlessBackend backend;
     std::unique_ptr<CVorlixCEApp> app;
     std::thread reader;
     std::atomic<bool> reader_done{true};
