@@ -239,6 +239,7 @@ int interpreter_main() {
     machine.exit_level = 0;
     load_story();
     host_init_screen();
+    int exit_code = 0;
     if (user_options.screen_ready) {
         init_undo();
         restart_story();
@@ -247,11 +248,12 @@ int interpreter_main() {
         free_story();
         host_more_prompt();
     } else {
-        free_story();
+        free_story();  // a known story that does not run here
+        exit_code = 1;
     }
     user_options.story_running = 0;
     host_reset_screen();
-    return 0;
+    return exit_code;
 }
 
 void runtime_error(const char* message) {

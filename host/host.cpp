@@ -3,6 +3,7 @@
 // and the file-name dialog.
 #include "host/host.h"
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 
@@ -29,9 +30,12 @@ HostFrame* frame = nullptr;
 char pending_text[1024];
 size_t pending_length = 0;
 
+// The user's display options while a story runs, which the known-story table may change for
+// it; kept from the start of the screen set-up to the end of its tear-down.
 int saved_use_colours = 1;
 int saved_font_height = 0;
 int saved_font_width = 0;
+std::atomic<bool> options_saved{false};
 
 }  // namespace
 
@@ -157,7 +161,8 @@ void host_end_story(int exit_code) {
     if (user_options.story_running) {
         free_story();
         user_options.story_running = 0;
-        if (user_options.screen_ready) host_reset_screen();
+        // Also when the set-up failed after the known-story table changed the options.
+        if (user_options.screen_ready || options_saved) host_reset_screen();
     }
     throw InterpreterThreadEnd{exit_code};
 }
@@ -190,7 +195,8 @@ void host_init_screen() {
     saved_use_colours = user_options.use_colours;
     saved_font_height = user_options.font_height;
     saved_font_width = user_options.font_width;
-    if (!apply_known_story()) return;
+    options_saved = true;
+    if (!apply_known_story(*frame)) return;
     frame->UpdateMenu();
     view->PrepareGrid();
     int columns = view->GetColumns();
@@ -219,13 +225,14 @@ void host_reset_screen() {
     user_options.use_colours = saved_use_colours;
     user_options.font_height = saved_font_height;
     user_options.font_width = saved_font_width;
+    options_saved = false;
 }
 
 void host_user_display_options(int& use_colours, int& font_height, int& font_width) {
-    bool story_changed_them = user_options.screen_ready;
-    use_colours = story_changed_them ? saved_use_colours : user_options.use_colours;
-    font_height = story_changed_them ? saved_font_height : user_options.font_height;
-    font_width = story_changed_them ? saved_font_width : user_options.font_width;
+    bool story_may_change_them = options_saved;
+    use_colours = story_may_change_them ? saved_use_colours : user_options.use_colours;
+    font_height = story_may_change_them ? saved_font_height : user_options.font_height;
+    font_width = story_may_change_them ? saved_font_width : user_options.font_width;
 }
 
 void host_more_prompt() {

@@ -1,6 +1,9 @@
 // host_common.cpp: the host operations that every host shares: character and string widths
-// in cells, and the stubs for pictures, fonts and sound, which this system does not offer.
+// in cells, the characters shown for ZSCII beyond ASCII, and the stubs for pictures, fonts
+// and sound, which this system does not offer.
 #include "host/host_common.h"
+
+#include <iterator>
 
 #include "core/text.h"
 #include "host/host.h"
@@ -8,6 +11,18 @@
 const char* substitute_pair(int c) {
     if (user_options.ascii_substitutes && c >= 155 && c <= 223) return &substitute_pairs[2 * (c - 155)];
     return nullptr;
+}
+
+// Code page 437 from 155 to 223.
+static constexpr char16_t pc_characters[] =
+    u"¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀";
+static_assert(std::size(pc_characters) == 223 - 155 + 2);
+
+char16_t pc_character(int c) {
+    if (c >= 155 && c <= 223) return pc_characters[c - 155];
+    if (c == 24) return u'↑';
+    if (c == 25) return u'↓';
+    return char16_t(c);
 }
 
 // The characters other than 32 to 154 (which are one cell wide).

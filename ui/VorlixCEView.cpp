@@ -9,6 +9,7 @@
 
 #include "core/text.h"
 #include "host/host.h"
+#include "host/host_common.h"
 
 using platform::backend;
 
@@ -108,6 +109,7 @@ void CVorlixCEView::PrepareGrid() {
 }
 
 void CVorlixCEView::ReleaseGrid() {
+    m_inputClosed = false;  // the end of the input ends this story only, not the next one
     if (!m_chars) return;
     if (m_font) backend().DeleteFont(m_font);
     m_font = 0;
@@ -200,7 +202,8 @@ void CVorlixCEView::SetCaretVisible(bool visible) {
 
 // Stores a character at the cursor cell; the caller has checked that the cell exists.
 void CVorlixCEView::StoreCell(int code, int attribute) {
-    CharRow(m_cursorRow)[m_cursorColumn] = char16_t(code & 0xFF);
+    code &= 0xFF;
+    CharRow(m_cursorRow)[m_cursorColumn] = m_substitute ? char16_t(code) : pc_character(code);
     AttrRow(m_cursorRow)[m_cursorColumn] = CellAttribute(attribute);
 }
 
@@ -252,9 +255,9 @@ void CVorlixCEView::PutString(const char* text) {
     CellAttribute* attributes = on_grid ? AttrRow(m_cursorRow) : nullptr;
     int column = m_cursorColumn;
     const int end = on_grid ? m_columns : 0;  // text from here on is dropped
-    auto put = [&](int code) {
+    auto put = [&](char16_t character) {
         if (column >= end) return;
-        chars[column] = char16_t(code & 0xFF);
+        chars[column] = character;
         attributes[column] = attribute;
         ++column;
     };
@@ -267,7 +270,7 @@ void CVorlixCEView::PutString(const char* text) {
         int c = *p;
         if (c == 0) break;
         if (c >= 32 && c < 155) {
-            put(c);
+            put(char16_t(c));
         } else if (c == 1 || c == 2) {
             if (!p[1]) break;
             if (c == 1) {
@@ -280,9 +283,9 @@ void CVorlixCEView::PutString(const char* text) {
             put(zbyte(pair[0]));
             if (pair[1] != ' ') put(zbyte(pair[1]));
         } else if (c == 9 || c == 11) {
-            for (int i = c == 9 ? 2 : 3; i > 0; --i) put(' ');
+            for (int i = c == 9 ? 2 : 3; i > 0; --i) put(u' ');
         } else {
-            put(c);
+            put(m_substitute ? char16_t(c) : pc_character(c));
         }
     }
     m_cursorColumn = column;
@@ -444,6 +447,13 @@ void CVorlixCEView::ResizeGrid(int lower_top) {
     std::unique_ptr<char16_t[]> chars(new (std::nothrow) char16_t[cells]);
     std::unique_ptr<CellAttribute[]> attrs(new (std::nothrow) CellAttribute[cells]);
     if (!chars || !attrs) return;  // the grid keeps its size
+    MoveCells(std::move(chars), std::move(attrs), columns, rows, lower_top);
+    PlaceCaret();
+}
+
+void CVorlixCEView::MoveCells(std::unique_ptr<char16_t[]> chars, std::unique_ptr<CellAttribute[]> attrs,
+                              int columns, int rows, int lower_top) {
+    size_t cells = size_t(columns) * size_t(rows);
     std::lock_guard lock(m_gridLock);
     CellAttribute blank = CellAttribute(m_colour * 16 + m_style);
     std::fill_n(chars.get(), cells, u' ');
@@ -454,8 +464,7 @@ void CVorlixCEView::ResizeGrid(int lower_top) {
     int width = std::min(columns, m_columns);
     for (int r = 0; r < rows; ++r) {
         int from = r < new_lower_top ? r : r - grown;
-        bool kept = r < new_lower_top ? from < lower_top : from >= lower_top && from < m_rows;
-        if (!kept) continue;
+        if (r >= new_lower_top && (from < lower_top || from >= m_rows)) continue;  // a new row
         std::copy_n(CharRow(from), width, &chars[size_t(r) * columns]);
         std::copy_n(AttrRow(from), width, &attrs[size_t(r) * columns]);
     }
