@@ -5,15 +5,20 @@
 #include <cstring>
 
 const char* const usage_text =
-    "Usage: tellmoor [options] STORY\n"
+    "Usage: tellmoor [options] [STORY]\n"
     "Plays a Z-machine story file (versions 1 to 8).\n"
     "\n"
-    "  --batch       play from standard input, one line per input, to standard output\n"
-    "                (the only front end so far, so also the default)\n"
-    "  --width N     screen width in characters (default 80)\n"
-    "  --height N    screen height in lines (default 25)\n"
+    "At a terminal Tellmoor plays full-screen, with menus, tool buttons and mouse taps; without\n"
+    "a story it starts idle, and File > Open Story File opens one. With its input or output\n"
+    "redirected it plays in batch: one line of standard input per input, the story's text to\n"
+    "standard output.\n"
+    "\n"
+    "  --terminal    play full-screen at the terminal (the default at a terminal)\n"
+    "  --batch       play in batch (the default when input or output is redirected)\n"
+    "  --width N     batch: screen width in characters (default 80)\n"
+    "  --height N    batch: screen height in lines (default 25)\n"
     "  --seed N      start the random numbers from N at every restart, so runs repeat\n"
-    "  --status      also print the status line and upper window at every input\n"
+    "  --status      batch: also print the status line and upper window at every input\n"
     "  --strict      end the story at its first runtime error, with the error's message\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n";
@@ -42,6 +47,8 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
         };
         if (arg == "--batch") {
             options.batch = true;
+        } else if (arg == "--terminal") {
+            options.terminal = true;
         } else if (arg == "--status") {
             options.status = true;
         } else if (arg == "--strict") {
@@ -68,7 +75,11 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
             return std::nullopt;
         }
     }
-    if (options.story.empty() && !options.help && !options.version) {
+    if (options.batch && options.terminal) {
+        error = "--batch and --terminal exclude each other";
+        return std::nullopt;
+    }
+    if (options.batch && options.story.empty() && !options.help && !options.version) {
         error = "no story file given";
         return std::nullopt;
     }

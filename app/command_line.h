@@ -7,6 +7,7 @@
 struct CommandLine {
     std::string story;
     bool batch = false;
+    bool terminal = false;
     int width = 80;
     int height = 25;
     std::optional<unsigned> seed;
@@ -16,7 +17,8 @@ struct CommandLine {
     bool version = false;
 };
 
-// The parsed options, or nothing with the reason in error.
+// The parsed options, or nothing with the reason in error. Only the batch front end needs a
+// story: the others start idle without one.
 std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
                                               std::string& error);
 

@@ -1,11 +1,16 @@
-// main.cpp: the tellmoor command: reads the options, sets up the backend and the application
-// and plays the story.
+// main.cpp: the tellmoor command: reads the options, chooses the front end (full-screen at a
+// terminal, batch otherwise), sets up its backend and the application and plays the story.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/command_line.h"
 #include "host/user_options.h"
 #include "host/host_view.h"
 #include "platform/batch/batch_backend.h"
+#include "platform/profile_store.h"
+#include "platform/term/terminal_backend.h"
 #include "ui/BatchSession.h"
 #include "ui/VorlixCE.h"
 
@@ -27,6 +32,33 @@ static int play_in_batch(const CommandLine& options) {
     return backend.Run();
 }
 
+static int play_at_terminal(const CommandLine& options) {
+    platform::TerminalBackend backend;
+    platform::set_backend(&backend);
+    std::string error;
+    if (!backend.Start(error)) {
+        std::fprintf(stderr, "tellmoor: %s\n", error.c_str());
+        return 1;
+    }
+    host_settings.fixed_seed = options.seed;
+    if (options.strict) user_options.ignore_errors = 0;
+    platform::ProfileStore store(platform::ProfileStore::DefaultPath("Vorlix", "Tellmoor"));
+    CVorlixCEApp app;
+    bool opened = app.InitInstance(&store, options.story);
+    if (opened) backend.Run();
+    app.ExitInstance();
+    backend.Stop();
+    if (!opened) std::fprintf(stderr, "tellmoor: cannot open %s\n", options.story.c_str());
+    int status = opened ? app.ExitCode() : 1;
+    // A story still computing after the exit's grace time is left behind: the program ends
+    // without tearing down what its thread still uses.
+    if (app.Document().ThreadRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
+}
+
 int main(int argc, char** argv) {
     std::string error;
     std::optional<CommandLine> options = parse_command_line(argc, argv, error);
@@ -41,6 +73,12 @@ int main(int argc, char** argv) {
     if (options->version) {
         std::printf("Tellmoor %s\n", TELLMOOR_VERSION);
         return 0;
+    }
+    bool at_terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    if (options->terminal || (!options->batch && at_terminal)) return play_at_terminal(*options);
+    if (options->story.empty()) {
+        std::fprintf(stderr, "tellmoor: no story file given\nTry 'tellmoor --help'.\n");
+        return 2;
     }
     return play_in_batch(*options);
 }

@@ -42,7 +42,14 @@ TEST(CommandLineOptions, ParsesEachOptionAndRefusesBadOnes) {
     EXPECT_EQ(options->height, 30);
     EXPECT_EQ(options->seed, 7u);
 
-    for (std::vector<const char*> bad : {std::vector<const char*>{"tellmoor"},
+    const char* idle[] = {"tellmoor", "--terminal"};
+    options = parse_command_line(2, idle, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(options->terminal);
+    EXPECT_EQ(options->story, "");
+
+    for (std::vector<const char*> bad : {std::vector<const char*>{"tellmoor", "--batch"},
+                                         {"tellmoor", "--batch", "--terminal", "s.z5"},
                                          {"tellmoor", "--width", "x", "s.z5"},
                                          {"tellmoor", "--width", "300", "s.z5"},
                                          {"tellmoor", "--seed"},

@@ -1,0 +1,278 @@
+// terminal_test.cpp: Tellmoor at a real terminal, as a player uses it: keys typed, words and
+// buttons clicked, menus, dialogs, a resize and the way out, each run in tmux. A failing
+// test shows the screen it saw.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/terminal/tmux.h"
+#include "tests/ui/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int bar_row = 24;  // the command bar of an 80 x 25 terminal
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> walkthrough() {
+    std::ifstream in(std::string(TELLMOOR_STORIES) + "/lantern.walkthrough");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+class TerminalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy_file(std::string(TELLMOOR_STORIES) + "/lantern.z5", folder.path / "lantern.z5");
+    }
+
+    // Tellmoor with the arguments, in the test's folder, with settings of its own. When it
+    // ends, the shell says how, and whether the terminal's modes are as they were before.
+    Tmux& Start(const std::string& arguments, int columns = 80, int rows = 25) {
+        std::string dir = shell_quoted(folder.path.string());
+        std::string command = "cd " + dir + " && saved=$(stty -g); env TERM=xterm-256color LANG=C.UTF-8 HOME=" + dir +
+                              " XDG_CONFIG_HOME=" + dir + "/config " + TELLMOOR_EXECUTABLE + " " + arguments +
+                              "; status=$?; if [ \"$saved\" = \"$(stty -g)\" ]; then echo \"[exit $status, terminal restored]\";"
+                              " else echo \"[exit $status]\"; fi; sleep 600";
+        tmux = std::make_unique<Tmux>(columns, rows, command);
+        return *tmux;
+    }
+
+    ::testing::AssertionResult Shows(const std::string& text) {
+        if (tmux->WaitFor(text)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the screen does not show \"" << text << "\":\n" << tmux->Screen();
+    }
+    ::testing::AssertionResult Hides(const std::string& text) {
+        if (tmux->WaitWithout(text)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the screen still shows \"" << text << "\":\n" << tmux->Screen();
+    }
+    ::testing::AssertionResult Prompt() {
+        if (tmux->WaitForPrompt()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no prompt with the cursor after it:\n" << tmux->Screen();
+    }
+    // Types a command when the story waits for one.
+    ::testing::AssertionResult Command(const std::string& command) {
+        ::testing::AssertionResult ready = Prompt();
+        if (ready) {
+            tmux->Type(command);
+            tmux->Keys("Enter");
+        }
+        return ready;
+    }
+    // Clicks the first place that shows the text (on the given row, or anywhere).
+    ::testing::AssertionResult ClickOn(const std::string& text, int on_row = -1) {
+        int column, row;
+        bool found = on_row < 0 ? tmux->Find(text, column, row) : tmux->FindOnRow(text, on_row, column);
+        if (!found) return ::testing::AssertionFailure() << "nothing to click: \"" << text << "\":\n" << tmux->Screen();
+        tmux->Click(column, on_row < 0 ? row : on_row);
+        return ::testing::AssertionSuccess();
+    }
+
+    TempFolder folder;
+    std::unique_ptr<Tmux> tmux;
+};
+
+TEST_F(TerminalTest, LanternIsWonByTypedKeysAndTheProgramEndsWithIt) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Shows("A cold morning"));
+    std::string bar = tmux->Row(bar_row);
+    for (const char* item : {"File", "Macro", "Look", "Take", "Drop", "Inventory", "Go To", "Open"})
+        EXPECT_NE(bar.find(item), std::string::npos) << item << " not in the bar: " << bar;
+
+    // The cursor keys recall the history, and are never typed into the line.
+    ASSERT_TRUE(Command("take note"));
+    ASSERT_TRUE(Prompt());
+    tmux->Keys("Up");
+    EXPECT_TRUE(Shows(">take note\n"));
+    tmux->Keys("Escape");
+    ASSERT_TRUE(Prompt());
+    tmux->Keys("Left Right Home End");
+    EXPECT_TRUE(Prompt());
+    ASSERT_TRUE(Command("drop note"));
+
+    for (const std::string& line : walkthrough()) ASSERT_TRUE(Command(line));
+    ASSERT_TRUE(Shows("You have scored 50 out of a possible 50"));
+    tmux->Keys("Space");  // the last [MORE]
+    EXPECT_TRUE(Shows("[exit 0, terminal restored]"));
+}
+
+TEST_F(TerminalTest, ButtonsAndWordsClickedMakeTheCommands) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Prompt());
+    ASSERT_TRUE(ClickOn("Look", bar_row));
+    EXPECT_TRUE(Shows(">Look"));
+    ASSERT_TRUE(ClickOn("note here"));  // "You can see a note here."
+    EXPECT_TRUE(Shows("Someone left you a note"));
+    EXPECT_TRUE(Shows("pitch.\""));
+
+    ASSERT_TRUE(Prompt());
+    ASSERT_TRUE(ClickOn("Take", bar_row));
+    ASSERT_TRUE(Shows(">Take"));
+    ASSERT_TRUE(ClickOn("note here"));
+    EXPECT_TRUE(Shows("Taken."));
+
+    ASSERT_TRUE(Prompt());
+    ASSERT_TRUE(ClickOn("Inventory", bar_row));
+    EXPECT_TRUE(Shows("You are carrying a note."));
+
+    // A word with no shortcut pending is typed with a blank; a click on nothing sends the line.
+    ASSERT_TRUE(Prompt());
+    tmux->Type("drop");
+    tmux->Keys("Space");
+    ASSERT_TRUE(ClickOn("note."));
+    ASSERT_TRUE(Shows(">drop note\n"));
+    EXPECT_EQ(tmux->CursorColumn(), 11);  // after the blank
+    tmux->Click(70, 20);
+    EXPECT_TRUE(Shows("Dropped."));
+}
+
+TEST_F(TerminalTest, TheCompassIsTappedAndHiddenFromTheMenu) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Prompt());
+    ASSERT_TRUE(Shows("NW N NE"));
+    tmux->Click(25, 1);
+    EXPECT_TRUE(Shows(">North"));
+    EXPECT_TRUE(Shows("An overgrown garden."));
+
+    // By keyboard: F10 takes the bar, Enter opens "File", Up goes round to its last item.
+    ASSERT_TRUE(Prompt());
+    tmux->Keys("F10");
+    tmux->Keys("Enter");
+    ASSERT_TRUE(Shows("Quit Story File"));
+    tmux->Keys("Up");
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Hides("NW N NE"));
+    EXPECT_TRUE(Hides("Quit Story File"));
+
+    // By click, and the setting is kept at the exit.
+    ASSERT_TRUE(ClickOn("File", bar_row));
+    ASSERT_TRUE(ClickOn("Show Compass"));
+    EXPECT_TRUE(Shows("NW N NE"));
+    tmux->Keys("C-q");
+    ASSERT_TRUE(Shows("[exit 0, terminal restored]"));
+    EXPECT_NE(read_file(folder.path / "config/Vorlix/Tellmoor.ini").find("ShowComp=1"), std::string::npos);
+}
+
+TEST_F(TerminalTest, AGameIsSavedAndRestoredThroughTheFileDialog) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Command("take note"));
+    ASSERT_TRUE(Command("save"));
+    ASSERT_TRUE(Shows("lantern.sav"));
+    tmux->Keys("Enter");
+    ASSERT_TRUE(Shows("Ok."));
+    EXPECT_TRUE(fs::exists(folder.path / "lantern.sav"));
+
+    ASSERT_TRUE(Command("drop note"));
+    ASSERT_TRUE(Shows("Dropped."));
+    ASSERT_TRUE(Prompt());
+    tmux->Keys("M-f");  // File > Restore Game types the command
+    ASSERT_TRUE(ClickOn("Restore Game"));
+    ASSERT_TRUE(Shows("lantern.sav"));
+    tmux->Keys("Enter");
+    ASSERT_TRUE(Command("inventory"));
+    EXPECT_TRUE(Shows("You are carrying a note."));
+}
+
+TEST_F(TerminalTest, TheAboutBoxIdleAndWhileAStoryRuns) {
+    Start("");
+    ASSERT_TRUE(Shows("Options"));
+    tmux->Keys("M-h");
+    ASSERT_TRUE(ClickOn("About"));
+    EXPECT_TRUE(Shows("Tellmoor Version 0.1b"));
+    EXPECT_TRUE(Shows("Compiled: "));
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Hides("Compiled: "));
+
+    // Open Story File from the idle menu, then the About box of the story.
+    tmux->Keys("M-f");
+    ASSERT_TRUE(ClickOn("Open Story File"));
+    ASSERT_TRUE(ClickOn("lantern.z5"));
+    tmux->Keys("Enter");
+    ASSERT_TRUE(Shows("A cold morning"));
+    ASSERT_TRUE(Prompt());
+    tmux->Keys("M-f");
+    ASSERT_TRUE(ClickOn("About Tellmoor"));
+    EXPECT_TRUE(Shows("Story: lantern."));
+    EXPECT_TRUE(Shows("Release: "));
+    tmux->Keys("Escape");
+    EXPECT_TRUE(Hides("Release: "));
+
+    // A story opened from the menu ends into the idle state, not out of the program.
+    ASSERT_TRUE(Command("quit"));
+    ASSERT_TRUE(Shows("You have scored"));
+    tmux->Keys("Space");
+    EXPECT_TRUE(Shows("Options"));
+    tmux->Keys("C-q");
+    EXPECT_TRUE(Shows("[exit 0, terminal restored]"));
+}
+
+TEST_F(TerminalTest, AMacroIsAddedKeptAndUsed) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Prompt());
+    tmux->Keys("M-m");
+    ASSERT_TRUE(ClickOn("Edit Macros"));
+    ASSERT_TRUE(Shows("Macros"));
+    int column, row;
+    ASSERT_TRUE(tmux->Find("Name:", column, row)) << tmux->Screen();
+    tmux->Click(column + 8, row);
+    tmux->Type("inv");
+    ASSERT_TRUE(tmux->Find("Action:", column, row)) << tmux->Screen();
+    tmux->Click(column + 9, row);
+    tmux->Type("inventory");
+    ASSERT_TRUE(ClickOn("Add"));
+    ASSERT_TRUE(ClickOn("OK"));
+    ASSERT_TRUE(Hides("Action:"));
+    std::string settings = read_file(folder.path / "config/Vorlix/Tellmoor.ini");
+    EXPECT_NE(settings.find("MacroAction2=inventory"), std::string::npos) << settings;
+
+    ASSERT_TRUE(Command("take note"));
+    ASSERT_TRUE(Prompt());
+    tmux->Type("xyz");
+    tmux->Keys("M-m");
+    ASSERT_TRUE(ClickOn("inv"));
+    EXPECT_TRUE(Shows(">inventory"));
+    EXPECT_TRUE(Shows("You are carrying a note."));
+}
+
+TEST_F(TerminalTest, AResizeReachesTheStoryAndATinyTerminalShowsANotice) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Prompt());
+    tmux->Resize(60, 20);
+    ASSERT_TRUE(Prompt());
+    ASSERT_TRUE(Command("look"));
+    // The story wraps its text at the new width.
+    EXPECT_TRUE(Shows("\ntrapdoor is set into the flagstones."));
+    EXPECT_TRUE(Prompt());
+
+    tmux->Resize(15, 4);
+    EXPECT_TRUE(Hides("flagstones"));
+    tmux->Resize(80, 25);
+    EXPECT_TRUE(Prompt());
+    ASSERT_TRUE(Command("inventory"));
+    EXPECT_TRUE(Shows("You are empty-handed."));
+}
+
+TEST_F(TerminalTest, NoKeyEndsTheGameByAccidentAndCtrlQLeavesTheTerminalUsable) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Prompt());
+    tmux->Keys("C-c");
+    tmux->Keys("C-z");
+    tmux->Keys("C-s");
+    ASSERT_TRUE(Command("inventory"));
+    EXPECT_TRUE(Shows("You are empty-handed."));
+    tmux->Keys("C-q");
+    EXPECT_TRUE(Shows("[exit 0, terminal restored]"));
+}

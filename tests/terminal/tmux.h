@@ -1,0 +1,47 @@
+// tmux.h: a program run in a terminal of its own, under a tmux server of its own: keys typed,
+// mouse clicks sent as xterm reports, the screen read back.
+#pragma once
+
+#include <string>
+
+class Tmux {
+public:
+    // Runs the shell command in a detached window of columns x rows.
+    Tmux(int columns, int rows, const std::string& command);
+    ~Tmux();
+    Tmux(const Tmux&) = delete;
+    Tmux& operator=(const Tmux&) = delete;
+
+    // Keys by tmux's names ("Enter", "C-q", "M-f", "F10", "Up"), each a separate argument.
+    void Keys(const std::string& keys);
+    // Text typed as it stands.
+    void Type(const std::string& text);
+    // A click of the left button on a cell (0-based column and row).
+    void Click(int column, int row);
+    void Resize(int columns, int rows);
+
+    // The screen as text, one line a row, and the cursor.
+    std::string Screen();
+    std::string Row(int row);
+    int CursorColumn();
+    int CursorRow();
+    std::string Title();
+
+    // Waits until the screen shows the text (at most timeout_ms: the program is alive and
+    // answering, or the test fails showing the screen).
+    bool WaitFor(const std::string& text, int timeout_ms = 10000);
+    bool WaitWithout(const std::string& text, int timeout_ms = 10000);
+    // Waits until the cursor's row holds exactly the prompt, the cursor right after it.
+    bool WaitForPrompt(const std::string& prompt = ">", int timeout_ms = 10000);
+    // Column and row of the first place where the text shows, or false.
+    bool Find(const std::string& text, int& column, int& row);
+    bool FindOnRow(const std::string& text, int row, int& column);
+
+private:
+    std::string Run(const std::string& arguments);
+
+    std::string m_socket;
+};
+
+// The text in single quotes for the shell.
+std::string shell_quoted(const std::string& text);
