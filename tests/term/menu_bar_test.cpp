@@ -38,6 +38,8 @@ struct ShorteningCase {
     std::wstring bar;
 };
 
+void PrintTo(const ShorteningCase& c, std::ostream* out) { *out << "width " << c.width; }
+
 class BarShortening : public ::testing::TestWithParam<ShorteningCase> {};
 
 // The title goes first, then the longest labels become letters, then buttons go from the end.

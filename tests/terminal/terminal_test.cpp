@@ -265,6 +265,29 @@ TEST_F(TerminalTest, AResizeReachesTheStoryAndATinyTerminalShowsANotice) {
     EXPECT_TRUE(Shows("You are empty-handed."));
 }
 
+// A story of the known-story table: its title stands in the bar and the terminal's title.
+TEST_F(TerminalTest, AKnownStorysTitleIsShownWhileItRuns) {
+    fs::path story = fs::path(TELLMOOR_SHARED) / "corpus/games/jericho/ballyhoo.z3";
+    if (!fs::exists(story)) GTEST_SKIP() << "no corpus at " << TELLMOOR_SHARED;
+    Start("");
+    ASSERT_TRUE(Shows("Options"));
+    EXPECT_EQ(tmux->Title(), "Tellmoor");
+    tmux->Keys("C-o");
+    ASSERT_TRUE(Shows("Open"));
+    tmux->Type(story.string());
+    tmux->Keys("Enter");
+    ASSERT_TRUE(Shows("Ballyhoo\n"));
+    EXPECT_NE(tmux->Row(bar_row).find("Ballyhoo"), std::string::npos) << tmux->Screen();
+    EXPECT_EQ(tmux->Title(), "Ballyhoo");
+    tmux->Keys("M-x");  // the exit-game hot key asks first
+    ASSERT_TRUE(Shows("Do you wish to quit"));
+    tmux->Type("y");
+    ASSERT_TRUE(Shows("[MORE]"));
+    tmux->Keys("Space");
+    ASSERT_TRUE(Shows("Options"));
+    EXPECT_EQ(tmux->Title(), "Tellmoor");
+}
+
 TEST_F(TerminalTest, NoKeyEndsTheGameByAccidentAndCtrlQLeavesTheTerminalUsable) {
     Start("lantern.z5");
     ASSERT_TRUE(Prompt());
