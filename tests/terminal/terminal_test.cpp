@@ -219,6 +219,22 @@ TEST_F(TerminalTest, TheAboutBoxIdleAndWhileAStoryRuns) {
     EXPECT_TRUE(Shows("[exit 0, terminal restored]"));
 }
 
+TEST_F(TerminalTest, ATerminationSignalClosesTheStoryAndItsTranscript) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Prompt());
+    tmux->Keys("M-r");  // recording on: the file dialog offers lantern.rec
+    ASSERT_TRUE(Shows("lantern.rec"));
+    tmux->Keys("Enter");
+    ASSERT_TRUE(Shows("Continue input..."));  // the same read goes on, with no new prompt
+    tmux->Type("take note");
+    tmux->Keys("Enter");
+    ASSERT_TRUE(Shows("Taken."));
+    ASSERT_TRUE(Prompt());
+    tmux->Signal("TERM");
+    EXPECT_TRUE(Shows("[exit 0, terminal restored]"));
+    EXPECT_NE(read_file(folder.path / "lantern.rec").find("take note"), std::string::npos);
+}
+
 TEST_F(TerminalTest, AMacroIsAddedKeptAndUsed) {
     Start("lantern.z5");
     ASSERT_TRUE(Prompt());

@@ -55,6 +55,11 @@ void Tmux::Resize(int columns, int rows) {
     Run("resize-window -t play -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+void Tmux::Signal(const std::string& name) {
+    std::string shell = Run("display -p -t play '#{pane_pid}'");
+    std::system(("pkill -" + name + " -P " + std::to_string(std::atoi(shell.c_str()))).c_str());
+}
+
 std::string Tmux::Screen() { return Run("capture-pane -p -t play"); }
 
 std::string Tmux::Row(int row) {

@@ -19,6 +19,8 @@ public:
     // A click of the left button on a cell (0-based column and row).
     void Click(int column, int row);
     void Resize(int columns, int rows);
+    // Sends the signal to the programs that the window's shell runs.
+    void Signal(const std::string& name);
 
     // The screen as text, one line a row, and the cursor.
     std::string Screen();
