@@ -2,13 +2,14 @@
 // whole gives an empty store and is marked damaged, so that nothing half understood is used.
 #include "platform/profile_store.h"
 
+#include "platform/files.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 namespace platform {
 
@@ -125,9 +126,7 @@ void ProfileStore::RemoveKey(const std::string& section, const std::string& key)
 }
 
 bool ProfileStore::Save() const {
-    std::filesystem::path path(m_path);
-    std::error_code error;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    if (m_path.find('/') != std::string::npos) make_folders(parent_folder(m_path));
     std::string temporary = m_path + ".tmp" + std::to_string(getpid());
     std::FILE* file = std::fopen(temporary.c_str(), "w");
     if (!file) return false;

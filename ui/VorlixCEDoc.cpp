@@ -2,20 +2,17 @@
 #include "ui/VorlixCEDoc.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <thread>
 
 #include "core/interpreter.h"
 #include "host/host_view.h"
 #include "host/user_options.h"
+#include "platform/files.h"
 #include "ui/MainFrm.h"
 
-// The absolute folder of a story, so that the file dialogs open there whatever the path's
-// form; empty (the working folder) when the working folder cannot be found.
+// The absolute folder of a story, so that the file dialogs open there whatever the path's form.
 static std::string folder_of_story(const std::string& path) {
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? "" : absolute.lexically_normal().parent_path().string();
+    return platform::parent_folder(platform::absolute_path(path));
 }
 
 bool CVorlixCEDoc::OnOpenDocument(const std::string& path) {

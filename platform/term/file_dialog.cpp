@@ -2,19 +2,10 @@
 #include "platform/term/file_dialog.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace platform::term {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-bool is_folder(const std::string& path) {
-    std::error_code error;
-    return fs::is_directory(path, error);
-}
 
 std::string shown_name(const FolderEntry& entry) { return entry.folder ? entry.name + "/" : entry.name; }
 
@@ -52,20 +43,13 @@ CellSize file_dialog_interior(int screen_rows, int screen_columns) {
 
 std::vector<FolderEntry> list_folder(const std::string& folder) {
     std::vector<FolderEntry> folders, files;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
-         !error && it != end; it.increment(error)) {
-        std::string name = it->path().filename().string();
-        if (name.empty() || name[0] == '.') continue;
-        std::error_code ignored;
-        bool folder = it->is_directory(ignored);
-        (folder ? folders : files).push_back({name, folder});
-    }
+    for (const FolderEntry& entry : folder_entries(folder))
+        if (entry.name[0] != '.') (entry.folder ? folders : files).push_back(entry);
     auto by_name = [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; };
     std::sort(folders.begin(), folders.end(), by_name);
     std::sort(files.begin(), files.end(), by_name);
     std::vector<FolderEntry> entries;
-    if (normal_folder(folder) != "/") entries.push_back({"..", true});
+    if (normal_path(folder) != "/") entries.push_back({"..", true});
     entries.insert(entries.end(), folders.begin(), folders.end());
     entries.insert(entries.end(), files.begin(), files.end());
     return entries;
@@ -76,16 +60,8 @@ std::string join_path(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-std::string normal_folder(const std::string& path) {
-    std::string normal = fs::path(path).lexically_normal().string();
-    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
-    return normal.empty() ? "." : normal;
-}
-
 std::string start_folder(const std::string& folder) {
-    std::error_code error;
-    fs::path start = !folder.empty() && is_folder(folder) ? fs::absolute(folder, error) : fs::current_path(error);
-    return error ? std::string("/") : normal_folder(start.string());
+    return !folder.empty() && is_folder(folder) ? absolute_path(folder) : working_folder();
 }
 
 std::string file_name_part(const std::string& path) {
@@ -158,7 +134,7 @@ void FileDialogBox::TakeName(const std::string& name) {
 }
 
 void FileDialogBox::EnterFolder(const std::string& folder) {
-    m_folder = normal_folder(folder);
+    m_folder = normal_path(folder);
     m_entries = list_folder(m_folder);
     std::vector<std::string> names;
     for (const FolderEntry& entry : m_entries) names.push_back(shown_name(entry));

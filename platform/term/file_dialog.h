@@ -6,15 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/term/dialog_box.h"
 
 namespace platform::term {
-
-struct FolderEntry {
-    std::string name;
-    bool folder = false;
-    bool operator==(const FolderEntry&) const = default;
-};
 
 // ".." (but not in the root), then the folders and then the files, each sorted by name;
 // names beginning with "." are left out. A folder that cannot be read lists only "..".
@@ -22,8 +17,6 @@ std::vector<FolderEntry> list_folder(const std::string& folder);
 
 // The name in the folder; a name beginning with "/" stands as it is.
 std::string join_path(const std::string& folder, const std::string& name);
-// The path without "." and ".." parts and without a "/" at its end, unless it is the root.
-std::string normal_folder(const std::string& path);
 // The folder when it is one, else the working directory; as an absolute path.
 std::string start_folder(const std::string& folder);
 // What follows the last "/".

@@ -8,6 +8,7 @@
 #include "platform/term/file_dialog.h"
 #include "tests/ui/temp_folder.h"
 
+using namespace platform;
 using namespace platform::term;
 namespace fs = std::filesystem;
 
@@ -50,19 +51,24 @@ TEST(Paths, JoinNormaliseAndSplit) {
     EXPECT_EQ(join_path("/a", "/x/y.sav"), "/x/y.sav");
     EXPECT_EQ(join_path("", "b.sav"), "b.sav");
     EXPECT_EQ(join_path("/a", "sub/b.sav"), "/a/sub/b.sav");
-    EXPECT_EQ(normal_folder("/a/b/.."), "/a");
-    EXPECT_EQ(normal_folder("/.."), "/");
-    EXPECT_EQ(normal_folder("/a/./b/"), "/a/b");
-    EXPECT_EQ(normal_folder("/"), "/");
+    EXPECT_EQ(normal_path("/a/b/.."), "/a");
+    EXPECT_EQ(normal_path("/.."), "/");
+    EXPECT_EQ(normal_path("/a/./b/"), "/a/b");
+    EXPECT_EQ(normal_path("/"), "/");
+    EXPECT_EQ(normal_path("a//b/../../.."), "..");
+    EXPECT_EQ(normal_path("./"), ".");
+    EXPECT_EQ(absolute_path("/x/../y"), "/y");
+    EXPECT_EQ(parent_folder("/games/zork.z5"), "/games");
+    EXPECT_EQ(parent_folder("/zork.z5"), "/");
     EXPECT_EQ(file_name_part("/games/zork.sav"), "zork.sav");
     EXPECT_EQ(file_name_part("zork.sav"), "zork.sav");
     EXPECT_EQ(file_name_part("/games/"), "");
 }
 
 TEST_F(Folder, StartsInTheFolderGivenOrElseInTheWorkingDirectory) {
-    std::string working = normal_folder(fs::current_path().string());
-    EXPECT_EQ(start_folder(root), normal_folder(root));
-    EXPECT_EQ(start_folder(root + "/saves/"), normal_folder(root + "/saves"));
+    std::string working = normal_path(fs::current_path().string());
+    EXPECT_EQ(start_folder(root), normal_path(root));
+    EXPECT_EQ(start_folder(root + "/saves/"), normal_path(root + "/saves"));
     EXPECT_EQ(start_folder("\\"), working);
     EXPECT_EQ(start_folder(""), working);
     EXPECT_EQ(start_folder(root + "/b.sav"), working);
@@ -103,23 +109,23 @@ TEST_F(FileDialogWalk, OpensInTheFolderWithTheNameFieldFilledAndFocused) {
     EXPECT_EQ(box.GetText(FileDialogBox::file_name), "b.sav");
     EXPECT_EQ(box.Fields()[size_t(box.Focus())].item.id, FileDialogBox::file_name);
     EXPECT_EQ(box.GetText(FileDialogBox::file_list), "b.sav");  // the default name is chosen in the list
-    EXPECT_EQ(box.GetText(FileDialogBox::folder_label), normal_folder(root));
+    EXPECT_EQ(box.GetText(FileDialogBox::folder_label), normal_path(root));
     box.HandleKey({KeyKind::enter});
     ASSERT_TRUE(box.Ended());
-    EXPECT_EQ(dialog->Chosen(), normal_folder(root) + "/b.sav");
+    EXPECT_EQ(dialog->Chosen(), normal_path(root) + "/b.sav");
 }
 
 TEST_F(FileDialogWalk, EnterOnAFolderEntersItAndOnAFileChoosesIt) {
     auto dialog = Open(true, "");
     EnterOn(*dialog, "saves/");
-    EXPECT_EQ(dialog->Folder(), normal_folder(root + "/saves"));
+    EXPECT_EQ(dialog->Folder(), normal_path(root + "/saves"));
     EnterOn(*dialog, "../");
-    EXPECT_EQ(dialog->Folder(), normal_folder(root));
+    EXPECT_EQ(dialog->Folder(), normal_path(root));
     EnterOn(*dialog, "saves/");
     EnterOn(*dialog, "old.sav");
     ASSERT_TRUE(dialog->Box().Ended());
     EXPECT_EQ(dialog->Box().Result(), platform::dialog_ok);
-    EXPECT_EQ(dialog->Chosen(), normal_folder(root + "/saves") + "/old.sav");
+    EXPECT_EQ(dialog->Chosen(), normal_path(root + "/saves") + "/old.sav");
 }
 
 TEST_F(FileDialogWalk, ToSaveAFileChosenInTheListOnlyNamesIt) {
@@ -129,18 +135,18 @@ TEST_F(FileDialogWalk, ToSaveAFileChosenInTheListOnlyNamesIt) {
     EXPECT_EQ(dialog->Box().GetText(FileDialogBox::file_name), "a.z5");
     dialog->Box().HandleKey({KeyKind::enter});  // the name field has the focus now
     ASSERT_TRUE(dialog->Box().Ended());
-    EXPECT_EQ(dialog->Chosen(), normal_folder(root) + "/a.z5");  // an existing file is returned as it is
+    EXPECT_EQ(dialog->Chosen(), normal_path(root) + "/a.z5");  // an existing file is returned as it is
 }
 
 TEST_F(FileDialogWalk, ANameTypedIsAFolderToEnterOrThePathChosen) {
     auto dialog = Open(false, "");
     TypeName(*dialog, "Games");
     EXPECT_FALSE(dialog->Box().Ended());
-    EXPECT_EQ(dialog->Folder(), normal_folder(root + "/Games"));
+    EXPECT_EQ(dialog->Folder(), normal_path(root + "/Games"));
     EXPECT_EQ(dialog->Box().GetText(FileDialogBox::file_name), "");
     TypeName(*dialog, "../saves/new.sav");
     ASSERT_TRUE(dialog->Box().Ended());
-    EXPECT_EQ(dialog->Chosen(), normal_folder(root + "/Games") + "/../saves/new.sav");
+    EXPECT_EQ(dialog->Chosen(), normal_path(root + "/Games") + "/../saves/new.sav");
 
     auto absolute = Open(true, "");
     TypeName(*absolute, "/tmp/elsewhere.sav");
@@ -166,6 +172,6 @@ TEST_F(FileDialogWalk, AnEmptyNameMakesTheButtonTakeTheListsEntry) {
     dialog->Box().SetListSelection(FileDialogBox::file_list, 2);  // "saves/"
     dialog->Box().SetFocus(platform::dialog_ok);
     dialog->Box().HandleKey({KeyKind::enter});
-    EXPECT_EQ(dialog->Folder(), normal_folder(root + "/saves"));
+    EXPECT_EQ(dialog->Folder(), normal_path(root + "/saves"));
     EXPECT_FALSE(dialog->Box().Ended());
 }
