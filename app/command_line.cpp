@@ -15,13 +15,17 @@ const char* const usage_text =
     "\n"
     "  --terminal    play full-screen at the terminal (the default at a terminal)\n"
     "  --batch       play in batch (the default when input or output is redirected)\n"
-    "  --width N     batch: screen width in characters (default 80)\n"
-    "  --height N    batch: screen height in lines (default 25)\n"
-    "  --seed N      start the random numbers from N at every restart, so runs repeat\n"
+    "  --width N     batch: screen width in characters, 20 to 255 (default 80)\n"
+    "  --height N    batch: screen height in lines, 5 to 255 (default 25)\n"
+    "  --seed N      start the random numbers from N (0 to 4294967295) at every restart,\n"
+    "                so runs repeat\n"
     "  --status      batch: also print the status line and upper window at every input\n"
     "  --strict      end the story at its first runtime error, with the error's message\n"
     "  --help        show this help and exit\n"
-    "  --version     show the version and exit\n";
+    "  --version     show the version and exit\n"
+    "  --            end the options: what follows is the story file, even if it starts with -\n"
+    "\n"
+    "An option's number may also follow it after '=', as in --width=100.\n";
 
 // A whole decimal number from min to max.
 static bool parse_number(const char* text, long long min, long long max, long long& value) {
@@ -33,19 +37,40 @@ static bool parse_number(const char* text, long long min, long long max, long lo
 std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
                                               std::string& error) {
     CommandLine options;
+    bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        // --name=value gives an option's value in the same word.
+        std::optional<std::string> joined;
+        size_t equals = arg.find('=');
+        if (!options_ended && arg.starts_with("--") && equals != std::string::npos) {
+            joined = arg.substr(equals + 1);
+            arg.erase(equals);
+        }
         auto number = [&](long long min, long long max) -> std::optional<long long> {
             long long value;
-            if (i + 1 >= argc || !parse_number(argv[i + 1], min, max, value)) {
+            const char* text = joined ? joined->c_str() : i + 1 < argc ? argv[i + 1] : nullptr;
+            if (!text || !parse_number(text, min, max, value)) {
                 error = arg + " needs a number from " + std::to_string(min) + " to " +
                         std::to_string(max);
                 return std::nullopt;
             }
-            ++i;
+            if (!joined) ++i;
             return value;
         };
-        if (arg == "--batch") {
+        bool takes_number = arg == "--width" || arg == "--height" || arg == "--seed";
+        if (options_ended || arg == "-" || arg[0] != '-') {
+            if (!options.story.empty()) {
+                error = "only one story file can be played";
+                return std::nullopt;
+            }
+            options.story = arg;
+        } else if (joined && !takes_number) {
+            error = arg + " takes no value";
+            return std::nullopt;
+        } else if (arg == "--") {
+            options_ended = true;
+        } else if (arg == "--batch") {
             options.batch = true;
         } else if (arg == "--terminal") {
             options.terminal = true;
@@ -65,13 +90,8 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
             std::optional<long long> value = number(0, 0xFFFFFFFF);
             if (!value) return std::nullopt;
             options.seed = unsigned(*value);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            error = "unknown option " + arg;
-            return std::nullopt;
-        } else if (options.story.empty()) {
-            options.story = arg;
         } else {
-            error = "only one story file can be played";
+            error = "unknown option " + arg;
             return std::nullopt;
         }
     }

@@ -26,7 +26,7 @@ static int play_in_batch(const CommandLine& options) {
     app.View().SetGridListener(&session);
     backend.SetInputFeed([&](bool reading_line) { session.Feed(reading_line); });
     if (!app.Document().OnOpenDocument(options.story)) {
-        std::fprintf(stderr, "tellmoor: cannot open %s\n", options.story.c_str());
+        std::fprintf(stderr, "tellmoor: %s: cannot open the story file\n", options.story.c_str());
         return 1;
     }
     return backend.Run();
@@ -48,7 +48,7 @@ static int play_at_terminal(const CommandLine& options) {
     if (opened) backend.Run();
     app.ExitInstance();
     backend.Stop();
-    if (!opened) std::fprintf(stderr, "tellmoor: cannot open %s\n", options.story.c_str());
+    if (!opened) std::fprintf(stderr, "tellmoor: %s: cannot open the story file\n", options.story.c_str());
     int status = opened ? app.ExitCode() : 1;
     // A story still computing after the exit's grace time is left behind: the program ends
     // without tearing down what its thread still uses.

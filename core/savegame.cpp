@@ -6,7 +6,15 @@
 // against the story file: run bytes equal to the file's, then one byte given as value.
 #include "core/savegame.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -74,15 +82,42 @@ std::vector<zbyte> encode_game(const std::vector<zbyte>& original) {
 
 enum class FileOutcome { done, not_opened, failed };
 
+// A save replaces the file that a link at the target's name points to, and keeps the link.
+std::string resolved_target(const std::string& path) {
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    char target[PATH_MAX];
+    return realpath(path.c_str(), target) ? std::string(target) : path;
+}
+
+// A new file beside the target, under a name that nothing else has: it is created exclusively
+// and never through a link, so nothing planted at the name is written through, and two saves
+// to one target each get their own.
+FILE* create_temporary_beside(const std::string& target, std::string& temporary) {
+    static std::atomic<unsigned> next_number{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = target + "." + std::to_string(getpid()) + "-" + std::to_string(next_number++) + ".tmp";
+        int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor >= 0) {
+            FILE* file = ::fdopen(descriptor, "wb");
+            if (!file) ::close(descriptor), std::remove(temporary.c_str());
+            return file;
+        }
+        if (errno != EEXIST) return nullptr;
+    }
+    return nullptr;
+}
+
 // Writes beside the target and renames over it only once every byte is on disk, so a failed
 // save never destroys an earlier file of that name.
 FileOutcome write_whole_file(const std::string& path, const zbyte* data, size_t size) {
-    std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
+    std::string target = resolved_target(path);
+    std::string temporary;
+    FILE* file = create_temporary_beside(target, temporary);
     if (!file) return FileOutcome::not_opened;
     bool written = std::fwrite(data, 1, size, file) == size;
     written = std::fclose(file) == 0 && written;
-    written = written && std::rename(temporary.c_str(), path.c_str()) == 0;
+    written = written && std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!written) std::remove(temporary.c_str());
     return written ? FileOutcome::done : FileOutcome::failed;
 }
@@ -116,19 +151,50 @@ bool runs_cover_dynamic_memory(const zbyte* runs, const zbyte* end) {
     return covered == header.dynamic_size && runs == end;
 }
 
+// Where execution may resume: code lies past the header and inside the story.
+bool is_code_address(uint32_t address) { return address >= 64 && address < uint32_t(story_size); }
+
+// The routine frames from fp outwards, each laid out as push_frame leaves it: the argument
+// count and call type, the link to the enclosing frame (its fp - 1) and the return address's
+// low 9 bits and the rest. Each frame's four words lie between sp and the top of the stack,
+// above the frame inside it (its locals and pushed values lie between the two), and the links
+// climb to the top, where no frame is. A frame of the interpreter's own call (call_direct) belongs to a
+// nested dispatch loop that a restore cannot bring back, so it is refused too.
+bool frames_fit_the_stack(const SavedGame& game) {
+    auto word = [&](uint32_t index) { return word_at(game.stack + 2 * (index - game.sp)); };
+    uint32_t lowest = game.sp;
+    for (uint32_t fp = game.fp; fp != stack_size;) {
+        if (fp < lowest || fp + 4 > stack_size) return false;
+        uint32_t count_and_type = word(fp);
+        uint32_t enclosing = zword(word(fp + 1) + 1);
+        uint32_t low_bits = word(fp + 2);
+        uint32_t return_address = low_bits | word(fp + 3) << 9;
+        if ((count_and_type & 0xFF) > 7 || (count_and_type >> 8) > call_discard) return false;
+        if (enclosing < fp + 4 || enclosing > stack_size || low_bits > 0x1FF) return false;
+        // The main routine of version 6 returns to the end of the story, where the loop stops.
+        bool main_of_version_6 = header.version == 6 && enclosing == stack_size &&
+                                 return_address == uint32_t(story_size);
+        if (!is_code_address(return_address) && !main_of_version_6) return false;
+        lowest = fp + 4;
+        fp = enclosing;
+    }
+    return true;
+}
+
 // Checks the whole file before anything of the machine changes.
 bool parse_saved_game(const std::vector<zbyte>& data, SavedGame& game) {
-    if (data.size() < save_header_size || word_at(&data[0]) != header.release) return false;
+    if (data.size() < save_header_size || word_at(&data[0]) != header.release ||
+        word_at(&data[2]) != header.checksum)
+        return false;
     game.pc = uint32_t(data[4]) << 16 | word_at(&data[5]);
     game.sp = word_at(&data[7]);
     game.fp = word_at(&data[9]);
-    if (game.pc >= uint32_t(story_size) || game.sp > stack_size || game.fp > stack_size)
-        return false;
+    if (!is_code_address(game.pc) || game.sp > stack_size || game.fp > stack_size) return false;
     size_t stack_bytes = 2 * (stack_size - game.sp);
     if (data.size() < save_header_size + stack_bytes) return false;
     game.stack = data.data() + save_header_size;
     game.runs = game.stack + stack_bytes;
-    return runs_cover_dynamic_memory(game.runs, data.data() + data.size());
+    return frames_fit_the_stack(game) && runs_cover_dynamic_memory(game.runs, data.data() + data.size());
 }
 
 void apply_saved_game(const SavedGame& game, const std::vector<zbyte>& original) {

@@ -85,6 +85,55 @@ void read_exactly(zbyte* into, size_t count) {
     if (std::fread(into, 1, count, story_file) != count) host_fatal_error("Story file read error");
 }
 
+// The header's tables must lie where the story can hold them: objects and globals, which the
+// story changes, inside dynamic memory, the others inside the story file. Each extent is the
+// one that the table's own counts and sizes give. The image is padded, so every header field
+// read here lies inside it.
+void require_inside(uint32_t start, uint32_t length, uint32_t limit, const char* message) {
+    if (start + length > limit) host_fatal_error(message);
+}
+
+uint32_t object_table_head_length() { return header.version <= 3 ? 62 + 9 : 126 + 14; }
+
+// Separators, then the entry length, the entry count (negative when unsorted) and the entries.
+uint32_t dictionary_length(zword dictionary) {
+    uint32_t separators = story_image[dictionary];
+    const zbyte* sizes = story_image + dictionary + 1 + separators;
+    uint32_t entries = uint32_t(std::abs(int16_t(read_word_at(sizes + 1))));
+    return 1 + separators + 3 + entries * sizes[0];
+}
+
+uint32_t abbreviations_length() { return header.version == 2 ? 2 * 32 : 2 * 96; }
+
+// The word count, then that many words.
+uint32_t extension_length(zword extension) { return 2 + 2 * uint32_t(get_word(extension)); }
+
+// The terminating characters end with a zero byte inside the story.
+bool terminators_end_inside(zword terminators) {
+    for (uint32_t at = terminators; at < uint32_t(story_size); ++at)
+        if (story_image[at] == 0) return true;
+    return false;
+}
+
+void check_header_tables() {
+    uint32_t dynamic = header.dynamic_size, size = uint32_t(story_size);
+    require_inside(header.object_table, object_table_head_length(), dynamic, "Object table outside dynamic memory");
+    require_inside(header.global_table, 2 * 240, dynamic, "Global variables outside dynamic memory");
+    if (header.dictionary != 0)
+        require_inside(header.dictionary, dictionary_length(header.dictionary), size,
+                       "Dictionary past the end of the story file");
+    if (header.abbreviations != 0 && header.version >= 2)
+        require_inside(header.abbreviations, abbreviations_length(), size,
+                       "Abbreviation table past the end of the story file");
+    if (header.alphabet_table != 0)
+        require_inside(header.alphabet_table, 78, size, "Alphabet table past the end of the story file");
+    if (header.extension_table != 0)
+        require_inside(header.extension_table, extension_length(header.extension_table), size,
+                       "Header extension past the end of the story file");
+    if (header.terminators != 0 && !terminators_end_inside(header.terminators))
+        host_fatal_error("Terminating characters past the end of the story file");
+}
+
 }  // namespace
 
 void load_story() {
@@ -109,6 +158,7 @@ void load_story() {
     read_exactly(story_image, 64);
     for (size_t at = 64; at < size_t(story_size); at += read_chunk)
         read_exactly(story_image + at, std::min(read_chunk, size_t(story_size) - at));
+    check_header_tables();
     forget_property_searches();
 }
 

@@ -174,7 +174,10 @@ int host_input_ended() {
 
 void host_fatal_error(const char* message) {
     host_flush_display();
-    platform::backend().MessageBox(message, "Tellmoor");
+    // Until the screen's set-up begins the story file is still being loaded: its errors name it.
+    bool loading = user_options.story_running && !options_saved;
+    std::string text = loading ? "tellmoor: " + user_options.story_path + ": " + message : std::string(message);
+    platform::backend().MessageBox(text, "Tellmoor");
     host_end_story(1);
 }
 

@@ -142,14 +142,22 @@ TEST_F(Arithmetic, LoadsAndStores) {
 }
 
 TEST_F(Arithmetic, StoresOutsideDynamicMemory) {
+    // Far past dynamic memory, and its first byte past it (dynamic memory ends at 0x800).
+    for (int address : {0x900, int(StoryBuilder::dynamic_end)}) {
+        SCOPED_TRACE(address);
+        StoryBuilder story(5);
+        story.code(opv(2, {large(address), small(0), small(5)}) + quit);
+        user_options.ignore_errors = 0;
+        EXPECT_EQ(run(story), RunEnd::fatal);
+        EXPECT_EQ(last_fatal(), "Store out of dynamic memory");
+        user_options.ignore_errors = 1;
+        ASSERT_EQ(run(story), RunEnd::quit);
+        EXPECT_EQ(story_image[address], 5) << "an ignored error lets the store go ahead";
+    }
     StoryBuilder story(5);
-    story.code(opv(2, {large(0x900), small(0), small(5)}) + quit);
+    story.code(opv(2, {large(StoryBuilder::dynamic_end - 1), small(0), small(5)}) + quit);
     user_options.ignore_errors = 0;
-    EXPECT_EQ(run(story), RunEnd::fatal);
-    EXPECT_EQ(last_fatal(), "Store out of dynamic memory");
-    user_options.ignore_errors = 1;
-    ASSERT_EQ(run(story), RunEnd::quit);
-    EXPECT_EQ(story_image[0x900], 5) << "an ignored error lets the store go ahead";
+    EXPECT_EQ(run(story), RunEnd::quit) << "the last byte of dynamic memory takes stores";
 }
 
 TEST_F(Arithmetic, CopyTable) {
@@ -175,13 +183,17 @@ TEST_F(Arithmetic, CopyTable) {
 TEST_F(Arithmetic, ScanTable) {
     StoryBuilder story(5);
     for (int i = 0; i < 4; ++i) story.word(0x400 + 2 * i, 100 + i);
+    story.word(0x408, 104);  // just past the table's four words
+    story.word(StoryBuilder::globals + 2 * (g3 - 16), 0x7777);
     story.code(opv(23, {small(102), large(0x400), small(4)}) + Code{g0, 0xC2} +  // words, found
                opv(23, {small(103), large(0x400), small(8), small(1)}) + Code{g1, 0x42} +  // bytes
-               opv(23, {small(7), large(0x400), small(4)}) + Code{g2, 0x42} + quit);
+               opv(23, {small(7), large(0x400), small(4)}) + Code{g2, 0x42} +
+               opv(23, {small(104), large(0x400), small(4)}) + Code{g3, 0x42} + quit);
     ASSERT_EQ(run(story), RunEnd::quit);
     EXPECT_EQ(global(g0), 0x404);
     EXPECT_EQ(global(g1), 0x407);
     EXPECT_EQ(global(g2), 0);
+    EXPECT_EQ(global(g3), 0) << "the word after the table is not in it";
 }
 
 TEST_F(Arithmetic, VariableZeroInPlace) {

@@ -64,11 +64,14 @@ TEST_F(Dispatch, IllegalOpcodesAreFatalUnlessErrorsAreIgnored) {
 }
 
 TEST_F(Dispatch, ExtendedNumbersAbove28AreSkippedSilently) {
-    StoryBuilder story(5);
-    story.code(opext(40, {large(0x1234), small(3)}) + op2(13, small(g0), small(1)) + quit);
-    user_options.ignore_errors = 0;
-    ASSERT_EQ(run(story), RunEnd::quit);
-    EXPECT_EQ(global(g0), 1);
+    for (int number : {29, 30, 40, 255}) {
+        SCOPED_TRACE(number);
+        StoryBuilder story(5);
+        story.code(opext(number, {large(0x1234), small(3)}) + op2(13, small(g0), small(1)) + quit);
+        user_options.ignore_errors = 0;
+        ASSERT_EQ(run(story), RunEnd::quit) << last_fatal();
+        EXPECT_EQ(global(g0), 1);
+    }
 }
 
 TEST_F(Dispatch, CheckUnicodeConsumesItsStoreByte) {

@@ -156,6 +156,8 @@ TEST_F(Objects, RelativesAndTheirBranches) {
 // nothing in the object table, even with errors not ignored.
 TEST_F(Objects, ObjectZeroIsNoObject) {
     World world(3);
+    // Set bits where object 0's entry would lie among them, were it read as one.
+    for (int property = 2; property <= 31; ++property) world.defaults(property, 0xFFFF);
     world.defaults(1, 0x1234);
     world.link(1, 0, 0, 0);
     world.properties(1, lamp_name, {{1, {7}}});

@@ -1,10 +1,12 @@
 // Tests of saved games: the file format, restoring, refusing damaged files, and auxiliary tables.
 #include "core/savegame.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "core/calls.h"
 #include "core/interpreter.h"
 #include "core/story.h"
 #include "core/windows.h"
@@ -23,6 +25,18 @@ void write_file(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
+
+using Names = std::vector<std::string>;
+
+// The names in a folder, sorted.
+Names files_in(const std::string& folder) {
+    Names names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+zword word_at_of(const Bytes& bytes, size_t at) { return zword(bytes[at] << 8 | bytes[at + 1]); }
 
 Bytes dynamic_memory() { return Bytes(story_image, story_image + header.dynamic_size); }
 
@@ -65,6 +79,25 @@ protected:
         run_opcode(op_restore);
         return global(g0);
     }
+
+    // A frame as a call leaves it at fp: argument count and call type, the link to the
+    // enclosing frame, and the return address in its low 9 bits and the rest.
+    static void lay_frame(uint32_t fp, uint32_t enclosing, uint32_t return_address, int arguments) {
+        zword* stack = machine.stack();
+        stack[fp] = zword(arguments | call_store << 8);
+        stack[fp + 1] = zword(enclosing - 1);
+        stack[fp + 2] = zword(return_address & 0x1FF);
+        stack[fp + 3] = zword(return_address >> 9);
+    }
+    // Two nested frames with values pushed in each: the outer one at 1016, the inner one at
+    // 1004, and sp at 1000. In a file saved so, stack index i is at byte 11 + 2 * (i - 1000).
+    static void lay_two_frames() {
+        machine.sp = 1000;
+        for (uint32_t i = machine.sp; i < stack_size; ++i) machine.stack()[i] = zword(i * 37);
+        lay_frame(1016, stack_size, StoryBuilder::code_start + 0x20, 2);
+        lay_frame(1004, 1016, StoryBuilder::code_start + 0x240, 1);
+        machine.fp = 1004;
+    }
 };
 
 // Bytes 11 on of a file saved with an empty stack: the (run, value) pairs.
@@ -91,7 +124,9 @@ TEST_F(SaveGames, HeaderHoldsReleaseChecksumPcSpAndFpThenTheStackWords) {
 
 TEST_F(SaveGames, UnchangedMemoryIsFullRunsAndOneFinalPair) {
     StoryBuilder story(3);
-    story.word(14, 600);  // dynamic size
+    story.word(14, 600);    // dynamic size
+    story.word(12, 0x40);   // globals and objects inside it
+    story.word(10, 0x200);
     start_settled(story);
     ASSERT_EQ(dynamic_memory(), Bytes(story.bytes.begin(), story.bytes.begin() + 600));
     save(game_file());
@@ -100,9 +135,10 @@ TEST_F(SaveGames, UnchangedMemoryIsFullRunsAndOneFinalPair) {
 }
 
 TEST_F(SaveGames, OneChangedByteInThreeHundred) {
-    StoryBuilder story(5);
-    story.word(14, 300);
-    start_settled(story);
+    start(5);
+    // Smaller than the globals of a story that loads: the encoder takes the first 300 bytes
+    // as if they were all of dynamic memory.
+    header.dynamic_size = 300;
     story_image[10] ^= 0x5A;
     save(game_file());
     EXPECT_EQ(pairs_of(read_file(game_file())),
@@ -111,9 +147,7 @@ TEST_F(SaveGames, OneChangedByteInThreeHundred) {
 
 TEST_F(SaveGames, RestoreGivesBackPcStackFramesAndMemory) {
     start(5);
-    machine.sp = 1000;
-    for (uint32_t i = machine.sp; i < stack_size; ++i) machine.stack()[i] = zword(i * 37);
-    machine.fp = 1010;
+    lay_two_frames();
     for (uint32_t a = 0x400; a < 0x480; ++a) story_image[a] = zbyte(a * 7);
     story_image[StoryBuilder::dynamic_end - 1] = 0xEE;
     Bytes memory = dynamic_memory();
@@ -128,7 +162,7 @@ TEST_F(SaveGames, RestoreGivesBackPcStackFramesAndMemory) {
     EXPECT_EQ(restore(game_file()), 2);
     EXPECT_EQ(machine.pc, result_byte + 1);
     EXPECT_EQ(machine.sp, 1000u);
-    EXPECT_EQ(machine.fp, 1010u);
+    EXPECT_EQ(machine.fp, 1004u);
     EXPECT_EQ(Bytes(reinterpret_cast<zbyte*>(machine.stack() + 1000), reinterpret_cast<zbyte*>(machine.stack() + stack_size)),
               stack);
     memory[StoryBuilder::globals] = 0;  // g0 now holds restore's result, 2
@@ -195,20 +229,24 @@ TEST_F(SaveGames, RestoreInVersion3RemovesTheUpperWindow) {
     EXPECT_EQ(windows[1].y_size, 0);
 }
 
-TEST_F(SaveGames, AnotherReleaseIsRefusedAnotherChecksumIsNot) {
+// A game saved from another build of the story (the same release, another checksum) or
+// from another release is not restored.
+TEST_F(SaveGames, AnotherReleaseOrChecksumIsRefused) {
     start(5);
     ASSERT_EQ(save(game_file()), 1);
-    Bytes file = read_file(game_file());
-    file[2] ^= 0xFF;  // checksum
-    write_file(game_file(), file);
-    EXPECT_EQ(restore(game_file()), 2);
-
-    file[1] ^= 0x01;  // release
-    write_file(game_file(), file);
-    story_image[0x400] = 0x77;
-    EXPECT_EQ(restore(game_file()), 0);
-    EXPECT_EQ(story_image[0x400], 0x77);
-    EXPECT_NE(fake.output.find("Invalid save file"), std::string::npos);
+    const Bytes valid = read_file(game_file());
+    ASSERT_EQ(restore(game_file()), 2);
+    for (size_t changed : {0, 1, 2, 3}) {
+        SCOPED_TRACE(changed < 2 ? "release" : "checksum");
+        Bytes file = valid;
+        file[changed] ^= 0x01;
+        write_file(game_file(), file);
+        story_image[0x400] = 0x77;
+        fake.output.clear();
+        EXPECT_EQ(restore(game_file()), 0);
+        EXPECT_EQ(story_image[0x400], 0x77);
+        EXPECT_NE(fake.output.find("Invalid save file"), std::string::npos);
+    }
 }
 
 TEST_F(SaveGames, DamagedFilesAreRefusedWithTheGameIntact) {
@@ -227,12 +265,26 @@ TEST_F(SaveGames, DamagedFilesAreRefusedWithTheGameIntact) {
         {"pc past the image", [](Bytes& f) { f[4] = 0x01; }},
         {"sp past the stack", [](Bytes& f) { f[7] = 0x04, f[8] = 0x01; }},
         {"fp past the stack", [](Bytes& f) { f[9] = 0x04, f[10] = 0x01; }},
+        {"pc in the header", [](Bytes& f) { f[4] = 0, f[5] = 0, f[6] = 63; }},
+        {"fp below sp", [](Bytes& f) { f[9] = 0x03, f[10] = 0xE7; }},
+        {"fp's frame cut by the top of the stack", [](Bytes& f) { f[9] = 0x03, f[10] = 0xFE; }},
+        {"fp on no frame", [](Bytes& f) { f[10] = 0xEE; }},
+        {"eight arguments", [](Bytes& f) { f[20] = 8; }},
+        {"the interpreter's own call", [](Bytes& f) { f[19] = call_direct; }},
+        {"call type 3", [](Bytes& f) { f[19] = 3; }},
+        {"link into its own frame", [](Bytes& f) { f[21] = 0x03, f[22] = 0xEE; }},
+        {"link past the stack", [](Bytes& f) { f[21] = 0x04, f[22] = 0x00; }},
+        {"return address's low part over 9 bits", [](Bytes& f) { f[23] = 0x02; }},
+        {"return address in the header", [](Bytes& f) { f[23] = 0, f[24] = 63, f[25] = 0, f[26] = 0; }},
+        {"return address past the story", [](Bytes& f) { f[25] = 0x01; }},
+        {"outer frame's return address past the story", [](Bytes& f) { f[49] = 0x01; }},
+        {"outer frame's link below the top", [](Bytes& f) { f[45] = 0x03, f[46] = 0xFB; }},
     };
     start(5);
-    machine.sp = stack_size - 2;
-    machine.fp = stack_size - 2;
+    lay_two_frames();
     ASSERT_EQ(save(game_file()), 1);
     const Bytes valid = read_file(game_file());
+    ASSERT_EQ(restore(game_file()), 2) << "the undamaged file";
     std::vector<std::pair<std::string, Bytes>> damaged;
     for (const Damage& damage : damages) {
         Bytes file = valid;
@@ -286,7 +338,7 @@ TEST_F(SaveGames, AFailedSaveLeavesTheEarlierFileIntact) {
     story_file = story;
     EXPECT_NE(fake.output.find("Error writing save file"), std::string::npos);
     EXPECT_EQ(read_file(game_file()), earlier);
-    EXPECT_FALSE(std::filesystem::exists(game_file() + ".tmp"));
+    EXPECT_EQ(files_in(dir.path), (Names{"game.sav", "story.z5", "unreadable"})) << "no temporary file is left";
 
     // The target cannot be replaced: the written copy is removed again.
     std::filesystem::create_directories(dir.file("folder/inside"));
@@ -294,12 +346,35 @@ TEST_F(SaveGames, AFailedSaveLeavesTheEarlierFileIntact) {
     EXPECT_EQ(save(dir.file("folder")), 0);
     EXPECT_NE(fake.output.find("Error writing save file"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder/inside")));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("folder.tmp")));
+    EXPECT_EQ(files_in(dir.path), (Names{"folder", "game.sav", "story.z5", "unreadable"}));
 
     // A save that succeeds replaces the earlier file.
     EXPECT_EQ(save(game_file()), 1);
     EXPECT_NE(read_file(game_file()), earlier);
-    EXPECT_FALSE(std::filesystem::exists(game_file() + ".tmp"));
+    EXPECT_EQ(files_in(dir.path), (Names{"folder", "game.sav", "story.z5", "unreadable"}));
+}
+
+TEST_F(SaveGames, ASaveWritesThroughNoPlantedLinkAndKeepsALinkAtItsName) {
+    namespace fs = std::filesystem;
+    start(5);
+    // A link planted where a temporary file of the save might go.
+    write_file(dir.file("victim"), Bytes{1, 2, 3});
+    fs::create_symlink(dir.file("victim"), game_file() + ".tmp");
+    ASSERT_EQ(save(game_file()), 1);
+    EXPECT_EQ(read_file(dir.file("victim")), (Bytes{1, 2, 3}));
+    EXPECT_TRUE(fs::is_symlink(game_file() + ".tmp"));
+    EXPECT_FALSE(fs::is_symlink(game_file()));
+
+    // A target that is a link: the file it points to is replaced, the link stays.
+    fs::create_directories(dir.file("real"));
+    write_file(dir.file("real/kept.sav"), Bytes{9});
+    fs::create_symlink("real/kept.sav", dir.file("link.sav"));
+    ASSERT_EQ(save(dir.file("link.sav")), 1);
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.sav")));
+    ASSERT_EQ(save(game_file()), 1) << "the same game, to a plain file";
+    EXPECT_EQ(read_file(dir.file("real/kept.sav")), read_file(game_file()));
+    EXPECT_EQ(files_in(dir.file("real")), Names{"kept.sav"});
+    EXPECT_EQ(restore(dir.file("link.sav")), 2);
 }
 
 TEST_F(SaveGames, AuxiliaryNames) {
@@ -382,6 +457,63 @@ TEST_F(SaveGames, ARealStoryRestoresTheSavedRoom) {
     std::string restored = fake.output.substr(after_restore);
     EXPECT_NE(restored.find("Behind House"), std::string::npos) << restored;
     EXPECT_NE(restored.find("slightly ajar"), std::string::npos) << "the window opened after the save is shut again";
+}
+
+// A real game saved in play, then restored with each of its bytes flipped in turn. A damaged
+// header or stack is refused or restores a game that plays on. A damaged byte of memory can
+// only be taken as the story's own: what the story then does with it is its own, and a fatal
+// end that its code reaches there is counted, not failed.
+TEST_F(SaveGames, EveryFlippedByteOfARealSaveIsRefusedOrPlaysOn) {
+    const std::string corpus = std::string(TELLMOOR_SHARED) + "/corpus";
+    const std::string story = corpus + "/games/jericho/zork1.z5";
+    const std::string walkthrough = corpus + "/walkthroughs/zork1.txt";
+    if (!std::filesystem::exists(story) || !std::filesystem::exists(walkthrough))
+        GTEST_SKIP() << "the shared corpus is absent: " << story;
+    std::ifstream commands(walkthrough);
+    start_story(story);
+    std::string command;
+    for (int i = 0; i < 22 && std::getline(commands, command); ++i) fake.type_line(command);
+    fake.type_line("save");
+    fake.file_answers = {game_file()};
+    ASSERT_EQ(continue_story(), RunEnd::input_exhausted);
+    const Bytes valid = read_file(game_file());
+    ASSERT_GT(valid.size(), 11u);
+    const size_t memory_pairs_start = 11 + 2 * (stack_size - word_at_of(valid, 7));
+    ASSERT_LT(memory_pairs_start, valid.size());
+
+    // How the game ends and what it shows from the restore on.
+    auto play_restored = [&](const Bytes& file) {
+        write_file(game_file(), file);
+        start_story(story);
+        fake.file_answers = {game_file()};
+        for (const char* line : {"restore", "look", "inventory", "west", "east", "down"}) fake.type_line(line);
+        RunEnd end = continue_story();
+        return std::make_pair(end, fake.output);
+    };
+    const auto [intact_end, intact] = play_restored(valid);
+    ASSERT_EQ(intact_end, RunEnd::input_exhausted) << last_fatal();
+    ASSERT_NE(intact.find("Ok."), std::string::npos) << intact;
+
+    int refused = 0, same = 0, different = 0, ended_by_the_story = 0;
+    for (size_t i = 0; i < valid.size(); ++i) {
+        SCOPED_TRACE("byte " + std::to_string(i) + " flipped");
+        Bytes file = valid;
+        file[i] ^= 0xFF;
+        const auto [end, shown] = play_restored(file);
+        if (end == RunEnd::fatal) {
+            EXPECT_GE(i, memory_pairs_start) << "a damaged header or stack ended the game: " << last_fatal();
+            ++ended_by_the_story;
+        } else if (shown.find("Invalid save file") != std::string::npos) {
+            ++refused;
+        } else if (shown == intact) {
+            ++same;
+        } else {
+            ++different;
+        }
+    }
+    std::printf("%zu bytes flipped in turn (memory from byte %zu): %d refused, %d restored the same, "
+                "%d restored otherwise, %d restored memory on which the story's own code ended it\n",
+                valid.size(), memory_pairs_start, refused, same, different, ended_by_the_story);
 }
 
 }  // namespace

@@ -132,6 +132,70 @@ TEST_F(Loading, DamagedFilesAreRefusedWithTheirMessage) {
     }
 }
 
+// Header tables must lie inside the story (objects and globals inside dynamic memory, which
+// ends at 0x800 in these stories of 0x4000 bytes), to their last byte; one past it is refused.
+TEST_F(Loading, HeaderTablesPastTheirLimitAreRefusedByName) {
+    struct Case {
+        const char* what;
+        int version;
+        void (*place)(StoryBuilder& story);
+        const char* message;  // nullptr: the story loads
+    };
+    constexpr const char* objects = "Object table outside dynamic memory";
+    constexpr const char* globals = "Global variables outside dynamic memory";
+    constexpr const char* dictionary = "Dictionary past the end of the story file";
+    constexpr const char* abbreviations = "Abbreviation table past the end of the story file";
+    constexpr const char* alphabet = "Alphabet table past the end of the story file";
+    constexpr const char* extension = "Header extension past the end of the story file";
+    constexpr const char* terminators = "Terminating characters past the end of the story file";
+    // Three separators, entries of 9 bytes, and the given count of them.
+    static auto place_dictionary = [](StoryBuilder& story, int at, int count) {
+        story.word(8, at);
+        story.byte(uint32_t(at), 3);
+        story.byte(uint32_t(at) + 4, 9);
+        story.word(uint32_t(at) + 5, count);
+    };
+    const Case cases[] = {
+        {"objects ending at dynamic memory's end", 5, [](StoryBuilder& s) { s.word(10, 0x800 - 140); }, nullptr},
+        {"objects one past it", 5, [](StoryBuilder& s) { s.word(10, 0x800 - 139); }, objects},
+        {"objects of version 3 ending there", 3, [](StoryBuilder& s) { s.word(10, 0x800 - 71); }, nullptr},
+        {"objects of version 3 one past it", 3, [](StoryBuilder& s) { s.word(10, 0x800 - 70); }, objects},
+        {"objects at 0xFFF0", 5, [](StoryBuilder& s) { s.word(10, 0xFFF0); }, objects},
+        {"globals ending at dynamic memory's end", 5, [](StoryBuilder& s) { s.word(12, 0x800 - 480); }, nullptr},
+        {"globals one past it", 5, [](StoryBuilder& s) { s.word(12, 0x800 - 479); }, globals},
+        {"dictionary ending at the story's end", 5, [](StoryBuilder& s) { place_dictionary(s, 0x4000 - 907, 100); },
+         nullptr},
+        {"dictionary one past it", 5, [](StoryBuilder& s) { place_dictionary(s, 0x4000 - 906, 100); }, dictionary},
+        {"unsorted dictionary too long", 5, [](StoryBuilder& s) { place_dictionary(s, 0x3000, -1000); }, dictionary},
+        {"abbreviations ending at the story's end", 3, [](StoryBuilder& s) { s.word(24, 0x4000 - 192); }, nullptr},
+        {"abbreviations one past it", 3, [](StoryBuilder& s) { s.word(24, 0x4000 - 191); }, abbreviations},
+        {"abbreviations of version 2, one bank", 2, [](StoryBuilder& s) { s.word(24, 0x4000 - 64); }, nullptr},
+        {"abbreviations of version 2 one past it", 2, [](StoryBuilder& s) { s.word(24, 0x4000 - 63); }, abbreviations},
+        {"abbreviations of version 1, which has none", 1, [](StoryBuilder& s) { s.word(24, 0xFFF0); }, nullptr},
+        {"alphabet ending at the story's end", 5, [](StoryBuilder& s) { s.word(52, 0x4000 - 78); }, nullptr},
+        {"alphabet one past it", 5, [](StoryBuilder& s) { s.word(52, 0x4000 - 77); }, alphabet},
+        {"extension ending at the story's end", 5, [](StoryBuilder& s) { s.word(54, 0x3F00), s.word(0x3F00, 127); },
+         nullptr},
+        {"extension one word past it", 5, [](StoryBuilder& s) { s.word(54, 0x3F00), s.word(0x3F00, 128); }, extension},
+        {"terminators ending in the story's last byte", 5, [](StoryBuilder& s) { s.word(46, 0x3FFF); }, nullptr},
+        {"terminators without their end", 5, [](StoryBuilder& s) { s.word(46, 0x3FFF), s.byte(0x3FFF, 129); },
+         terminators},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoryBuilder story(c.version);
+        c.place(story);
+        fake.fatal_messages.clear();
+        if (c.message) {
+            EXPECT_EQ(load(saved(story, dir)), RunEnd::fatal);
+            EXPECT_EQ(last_fatal(), c.message);
+            EXPECT_EQ(story_image, nullptr);
+        } else {
+            EXPECT_EQ(load(saved(story, dir)), RunEnd::quit) << last_fatal();
+        }
+    }
+}
+
 TEST_F(Loading, Version5WithFlagBitZeroLoads) {
     StoryBuilder story(5);
     story.byte(1, 1);

@@ -165,11 +165,13 @@ TEST_F(BatchRun, AFatalErrorGoesToStandardErrorWithStatusOne) {
 
 // A version 5 story of one header and the given code at 0x40.
 static std::string tiny_story(const std::string& code) {
-    std::string story(128, '\0');
+    std::string story(1024, '\0');
     story[0] = 5;
-    story[7] = 0x40;      // start at 0x40
-    story[15] = 0x40;     // dynamic memory: the header
-    story[27] = 128 / 4;  // file length
+    story[7] = 0x40;           // start at 0x40
+    story[12] = 0x01;          // globals at 0x100, inside dynamic memory as a story must have them
+    story[14] = 0x03;          // dynamic memory up to 0x300
+    story[26] = char(1024 / 4 / 256);  // file length
+    story[27] = char(1024 / 4 % 256);
     story.replace(0x40, code.size(), code);
     return story;
 }

@@ -174,3 +174,12 @@ TEST_F(HostTest, AFatalErrorShowsItsMessageAndEndsTheThreadWithCodeOne) {
     ASSERT_EQ(backend.message_boxes.size(), 1u);
     EXPECT_EQ(backend.message_boxes[0], "Stack overflow");
 }
+
+TEST_F(HostTest, AnErrorWhileTheStoryLoadsNamesItsFile) {
+    user_options.story_running = 1;
+    user_options.story_path = "zork1.z5";
+    EXPECT_THROW(host_fatal_error("Story file read error"), InterpreterThreadEnd);
+    ASSERT_EQ(backend.message_boxes.size(), 1u);
+    EXPECT_EQ(backend.message_boxes[0], "tellmoor: zork1.z5: Story file read error");
+    EXPECT_EQ(user_options.story_running, 0);
+}
