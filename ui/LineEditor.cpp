@@ -1,5 +1,7 @@
 // LineEditor.cpp: key and line input on the view: echo, backspace, escape, a five-entry
-// history on the up and down keys and word completion on the tab key.
+// history on the up and down keys and word completion on the tab key. A line ends only with
+// a terminating key: one that is full refuses further characters with a beep, so that what
+// follows it (the next line of a recording, say) is not taken for its end.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -7,6 +9,8 @@
 #include "core/dictionary.h"
 #include "core/input.h"
 #include "ui/VorlixCEView.h"
+
+using platform::backend;
 
 namespace {
 
@@ -93,8 +97,9 @@ int CVorlixCEView::ReadLine(char* buffer, int max, int timeout) {
         } else if (n < max) {
             AppendEchoed(buffer, n, code & 0xFF);
             PlaceCaret();
+        } else {
+            backend().Beep();  // a full line waits for the key that ends it
         }
-        if (n >= max) break;
     }
     buffer[n] = 0;
     store_in_history(buffer, n);

@@ -93,11 +93,16 @@ TEST_F(LineEditorTest, AHotKeyEndsTheLineAndTheLineIsKept) {
     EXPECT_EQ(Row(0), "waitwait");
 }
 
-TEST_F(LineEditorTest, TheMaximumLengthEndsTheLineAtItsLastCharacter) {
+TEST_F(LineEditorTest, AFullLineRefusesMoreCharactersAndWaitsForItsEnd) {
     StartLine(3);
     Type("abcd");
-    EXPECT_EQ(FinishRead(), 'c');
-    EXPECT_STREQ(line, "abc");
+    EXPECT_FALSE(reader_done) << "the line ended without a terminating key";
+    EXPECT_EQ(backend.beeps, 1);
+    EXPECT_EQ(Row(0), "abc");
+    Type("\b");  // there is room again
+    Type("x\r");
+    EXPECT_EQ(FinishRead(), 13);
+    EXPECT_STREQ(line, "abx");
 }
 
 TEST_F(LineEditorTest, UpRecallsTheLastLineAndFiveMoreLinesReuseItsEntry) {
@@ -218,6 +223,8 @@ TEST_F(CompletionTest, TabCompletesTheLastWordFromTheDictionary) {
 TEST_F(CompletionTest, CompletionStopsAtTheMaximumLength) {
     StartLine(6);
     Type("lant\t");
-    EXPECT_EQ(FinishRead(), 9);  // the key that reached the maximum
+    EXPECT_EQ(Row(0), "lanter");
+    Type("\r");
+    EXPECT_EQ(FinishRead(), 13);
     EXPECT_STREQ(line, "lanter");
 }
