@@ -1,7 +1,10 @@
 // output.cpp: the word buffer between the print operations and the output streams, and the
-// screen side of output: word wrap, line breaks, scrolling, [MORE] counting and newline
-// interrupts.
+// screen side of output: word wrap, clipping to the window, line breaks, scrolling, [MORE]
+// counting and newline interrupts.
 #include "core/output.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include "core/calls.h"
 #include "core/interpreter.h"
@@ -14,13 +17,18 @@ bool more_prompts = true;
 
 WordBuffer word_buffer;
 
+// Set when text was left undrawn: the host's cursor then lies behind the window's.
+static bool host_cursor_behind = false;
+
 void reset_output_buffer() {
     word_buffer.length = 0;
     word_buffer.width = 0;
     word_buffer.previous = 0;
     word_buffer.escape_pending = false;
+    word_buffer.plain_style = false;
     flush_active = false;
     more_prompts = true;
+    host_cursor_behind = false;
 }
 
 static bool is_break_char(int c) { return c == ' ' || c == 9 || c == 11; }
@@ -48,6 +56,8 @@ void buffer_other_char(int c) {
     if (flush_active) return;
     if (word_buffer.escape_pending) {
         word_buffer.escape_pending = false;
+        if (c == plain_style_mark && word_buffer.text[word_buffer.length - 1] == style_code)
+            word_buffer.plain_style = true;
         append_to_word(c);
         return;
     }
@@ -79,6 +89,7 @@ void flush_word_buffer() {
     word_buffer.length = 0;
     word_buffer.width = 0;
     word_buffer.previous = 0;
+    word_buffer.plain_style = false;
 }
 
 const char* skip_leading_blanks(const char* s) {
@@ -86,21 +97,70 @@ const char* skip_leading_blanks(const char* s) {
     return s;
 }
 
-// An unbuffered window breaks words at the margin: each character is placed on its own.
+// Applies the style or font code that starts at p (its argument follows) to the host.
+static void apply_code(const unsigned char* p) {
+    if (*p == style_code)
+        host_set_text_style(p[1] == plain_style_mark ? 0 : p[1]);
+    else
+        host_set_font(p[1]);
+}
+
+// The first plain style code in s, or nullptr. A code that lost its argument to an overflow
+// flush ends the word.
+static const char* find_plain_style(const char* s) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
+        if (*p > font_code) continue;
+        if (!p[1]) return nullptr;
+        if (*p == style_code && p[1] == plain_style_mark) return reinterpret_cast<const char*>(p);
+        ++p;
+    }
+    return nullptr;
+}
+
+// Draws a placed word. Plain style, which only a word from the word buffer holds, goes to the
+// host between the pieces of text around it.
+static void display_word(const char* s) {
+    if (!cursor_line_inside()) {
+        // Not drawn, but its style changes take effect.
+        host_cursor_behind = true;
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p)
+            if (*p <= font_code) {
+                if (!p[1]) return;
+                apply_code(p++);
+            }
+        return;
+    }
+    if (host_cursor_behind) place_host_cursor();
+    const char* plain = word_buffer.plain_style ? find_plain_style(s) : nullptr;
+    if (!plain) {
+        host_display_string(s);
+        return;
+    }
+    char piece[word_buffer_size + 1];
+    for (; plain; s = plain + 2, plain = find_plain_style(s)) {
+        size_t length = size_t(plain - s);
+        std::memcpy(piece, s, length);
+        piece[length] = 0;
+        host_display_string(piece);
+        host_set_text_style(0);
+    }
+    host_display_string(s);
+}
+
+// Places a word character by character, breaking it at the margin: in an unbuffered window,
+// and for a word wider than the whole line.
 static void put_word_by_chars(const char* s) {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
-        if (*p == style_code || *p == font_code) {
+        if (*p <= font_code) {
             if (!p[1]) return;  // a lone code split off by an overflow flush
-            if (*p == style_code)
-                host_set_text_style(p[1]);
-            else
-                host_set_font(p[1]);
-            ++p;
+            apply_code(p++);
             continue;
         }
         screen_put_char(*p);
     }
 }
+
+static bool at_line_start() { return current->x_cursor <= current->left_margin + 1; }
 
 void screen_put_word(const char* s, int width) {
     if (discarding) return;
@@ -109,12 +169,18 @@ void screen_put_word(const char* s, int width) {
             put_word_by_chars(s);
             return;
         }
-        s = skip_leading_blanks(s);
-        width = host_string_width(s);
-        screen_line_break();
+        if (!at_line_start()) {
+            s = skip_leading_blanks(s);
+            width = host_string_width(s);
+            screen_line_break();
+        }
+        if (room_left() < width) {
+            put_word_by_chars(s);
+            return;
+        }
     }
     current->x_cursor = zword(current->x_cursor + width);
-    host_display_string(s);
+    display_word(s);
 }
 
 void screen_put_char(int c) {
@@ -126,8 +192,23 @@ void screen_put_char(int c) {
         }
         screen_line_break();
     }
-    host_display_char(c);
+    if (cursor_line_inside()) {
+        if (host_cursor_behind) place_host_cursor();
+        host_display_char(c);
+    } else {
+        host_cursor_behind = true;
+    }
     current->x_cursor = zword(current->x_cursor + width);
+}
+
+bool next_line_inside() { return current->y_cursor + 2 * current_font_height - 1 <= current->y_size; }
+
+void scroll_up_a_line() {
+    ScreenWindow& w = *current;
+    host_scroll_area(w.y_pos, w.x_pos, w.y_pos + w.y_size - 1, w.x_pos + w.x_size - 1, current_font_height);
+    // A cursor below the window comes back to its last line, where text is shown again.
+    if (header.version >= 4 && !cursor_line_inside() && int16_t(w.y_cursor) > 0)
+        w.y_cursor = zword(std::max(w.y_size - current_font_height + 1, 1));
 }
 
 // The [MORE] limit: the lines of the window above and below the cursor, less one.
@@ -140,10 +221,9 @@ void screen_line_break() {
         ScreenWindow& w = *current;
         int fh = current_font_height;
         w.x_cursor = zword(w.left_margin + 1);
-        if (w.y_cursor + 2 * fh - 1 > w.y_size) {
+        if (!next_line_inside()) {
             if (scrolling)
-                host_scroll_area(w.y_pos, w.x_pos, w.y_pos + w.y_size - 1, w.x_pos + w.x_size - 1,
-                                 fh);
+                scroll_up_a_line();
             else
                 w.y_cursor = 1;
         } else {
@@ -165,7 +245,14 @@ int room_left() {
     return int(current->x_size) - int(current->right_margin) - int(current->x_cursor) + 1;
 }
 
+bool cursor_line_inside() {
+    if (header.version < 4) return true;
+    int row = int16_t(current->y_cursor);
+    return row >= 1 && row + current_font_height - 1 <= current->y_size;
+}
+
 void place_host_cursor() {
+    host_cursor_behind = false;
     host_set_cursor(current->y_pos + current->y_cursor - 1, current->x_pos + current->x_cursor - 1);
 }
 

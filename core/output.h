@@ -6,6 +6,11 @@
 constexpr int style_code = 1;
 constexpr int font_code = 2;
 constexpr int word_buffer_size = 200;
+// The style bits a story sets: 1 reverse, 2 bold, 4 italic, 8 fixed pitch.
+constexpr int style_bits = 0x0F;
+// Plain style travels inside a word as the style code with this argument: a zero would end
+// the word. The screen sets plain style with a call of its own between the pieces of text.
+constexpr int plain_style_mark = 0x80;
 
 extern bool flush_active;
 extern bool more_prompts;
@@ -19,6 +24,7 @@ struct WordBuffer {
     int width = 0;                // as host_string_width counts it
     int previous = 0;             // the character added last
     bool escape_pending = false;  // a style or font code waits for its argument
+    bool plain_style = false;     // a plain style code is inside
 };
 extern WordBuffer word_buffer;
 
@@ -36,11 +42,19 @@ inline void buffer_char(int c) {
 }
 void buffer_new_line();
 void flush_word_buffer();
-// The word's width is what host_string_width gives for it.
+// A word handed on by the word buffer, or a run of blanks; its width is what
+// host_string_width gives for it.
 void screen_put_word(const char* s, int width);
 void screen_put_char(int c);
 void screen_line_break();
 int room_left();
+// Whether the cursor's line lies inside the current window: in versions 4 to 6 a window shows
+// only what lies inside it, and nothing is drawn or erased on a line outside it.
+bool cursor_line_inside();
+// Whether the line below the cursor's lies inside the current window.
+bool next_line_inside();
+// Scrolls the current window up by a line; the cursor keeps its line.
+void scroll_up_a_line();
 void place_host_cursor();
 void count_down_newline_interrupt();
 void set_more_prompts(bool on);

@@ -27,9 +27,18 @@ static FILE* transcript_file = nullptr;
 static FILE* record_file = nullptr;
 static FILE* replay_file = nullptr;
 static int transcript_column = 0;
-static zword redirect_table = 0;
-static int redirect_width = no_width_limit;
-static int redirect_used = 0;
+
+// The tables of output stream 3, the current one last: selecting the stream while it is on
+// starts a new table, deselecting it returns to the one before.
+struct RedirectTable {
+    zword table;  // the count word of the current record
+    int width;    // no_width_limit: not formatted
+    int used;     // units on the current line
+};
+constexpr int redirect_depth_limit = 16;
+static RedirectTable redirect_tables[redirect_depth_limit];
+static int redirect_depth = 0;
+static RedirectTable& redirect() { return redirect_tables[redirect_depth - 1]; }
 
 constexpr zword flags2_transcript = 1;
 constexpr zword header_line_width = 48;
@@ -57,16 +66,14 @@ void reset_stream_flags() {
     replay_active = false;
     message_active = false;
     transcript_width = 80;
-    redirect_used = 0;
+    redirect_depth = 0;
 }
 
 // While stream 3 is selected the story's own text goes only to memory; the interpreter's
 // messages still reach the screen and the transcript.
 static bool redirecting() { return redirect_active && !message_active; }
-static bool redirect_formatted() { return redirect_width != no_width_limit; }
+static bool redirect_formatted() { return redirect().width != no_width_limit; }
 static bool transcribing() { return transcript_active && transcripting; }
-
-bool screen_selected() { return screen_enabled && !redirecting(); }
 
 bool words_placed_by_characters() {
     if (redirecting()) return !redirect_formatted();
@@ -116,7 +123,7 @@ void end_interpreter_message() {
 template <typename Visit>
 static void for_each_text_byte(const char* s, Visit visit) {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
-        if (*p == style_code || *p == font_code) {
+        if (*p <= font_code) {  // style_code or font_code
             if (!p[1]) return;
             ++p;
             continue;
@@ -220,60 +227,62 @@ void transcript_erase_input(const char* line) {
 // ---- Output stream 3
 
 void redirect_open(zword table, zword width) {
-    redirect_used = 0;
-    redirect_table = table;
-    redirect_width = width;
-    store_word(table, 0);
+    if (redirect_depth == redirect_depth_limit) {
+        runtime_error("Output stream 3 nested too deeply");
+        return;
+    }
+    int limit = width;
     if (int16_t(width) <= 0) {
         // A window outside the eight gives unformatted output.
         int w = -int16_t(width);
-        redirect_width = w < window_count ? windows[w].x_size - windows[w].left_margin -
-                                                windows[w].right_margin
-                                          : no_width_limit;
+        limit = w < window_count ? windows[w].x_size - windows[w].left_margin - windows[w].right_margin
+                                 : no_width_limit;
     }
+    redirect_tables[redirect_depth++] = {table, limit, 0};
+    store_word(table, 0);
     redirect_active = true;
 }
 
+// The table holds the text alone: style and font codes stay out of it.
 void redirect_word(const char* s) {
+    RedirectTable& level = redirect();
+    bool formatted = level.width != no_width_limit;
     // Only formatted output and version 6's line width need the width of what is written.
-    int width = redirect_formatted() || header.version == 6 ? host_string_width(s) : 0;
-    if (redirect_formatted() && redirect_used != 0 && redirect_used + width > redirect_width) {
+    int width = formatted || header.version == 6 ? host_string_width(s) : 0;
+    if (formatted && level.used != 0 && level.used + width > level.width) {
         s = skip_leading_blanks(s);
         width = host_string_width(s);
         redirect_new_line();
     }
-    zword size = get_word(redirect_table);
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
-        bool code = *p == style_code || *p == font_code;
-        if (code && !p[1]) break;
-        store_byte(zword(redirect_table + 2 + size++), *p);
-        if (code) store_byte(zword(redirect_table + 2 + size++), *++p);
-    }
-    store_word(redirect_table, size);
-    redirect_used += width;
+    zword text = zword(level.table + 2);
+    zword size = get_word(level.table);
+    for_each_text_byte(s, [&](int c) { store_byte(zword(text + size++), zbyte(c)); });
+    store_word(level.table, size);
+    level.used += width;
 }
 
 void redirect_new_line() {
-    redirect_used = 0;
-    zword size = get_word(redirect_table);
+    RedirectTable& level = redirect();
+    level.used = 0;
+    zword size = get_word(level.table);
     if (redirect_formatted()) {
-        redirect_table = zword(redirect_table + size + 2);
-        store_word(redirect_table, 0);
+        level.table = zword(level.table + size + 2);
+        store_word(level.table, 0);
     } else {
-        store_byte(zword(redirect_table + 2 + size), 13);
-        store_word(redirect_table, zword(size + 1));
+        store_byte(zword(level.table + 2 + size), 13);
+        store_word(level.table, zword(size + 1));
     }
 }
 
 void redirect_close() {
     // The width of the last line, taken before the closing line end sets it to 0.
-    int last_width = redirect_used;
+    int last_width = redirect().used;
     if (redirect_formatted()) redirect_new_line();
     if (header.version == 6) {
         header.line_width = zword(last_width);
         put_word_raw(header_line_width, header.line_width);
     }
-    redirect_active = false;
+    redirect_active = --redirect_depth > 0;
 }
 
 // ---- Recording
@@ -399,9 +408,7 @@ void op_output_stream() {
         case -2:
             if (transcript_active) transcript_close();
             break;
-        case 3:
-            if (!redirect_active) redirect_open(table, width);
-            break;
+        case 3: redirect_open(table, width); break;
         case -3:
             if (redirect_active) redirect_close();
             break;

@@ -18,8 +18,6 @@ void reset_stream_flags();
 // Closes the transcript, recording and playback files at the end of a story.
 void close_stream_files();
 
-// Whether the story's text goes to the screen now: stream 1 is on and stream 3 does not take it.
-bool screen_selected();
 // Whether every stream that takes a word now places it character by character, breaking no
 // line before it: an unbuffered screen window without a transcript, or an unformatted memory
 // stream.
@@ -38,6 +36,8 @@ void transcript_new_line();
 void transcript_write_input(const char* line, int key);
 void transcript_erase_input(const char* line);
 
+// Starts a table of output stream 3, inside the current one if the stream is on already (up
+// to 16 deep); redirect_close returns to the one before.
 void redirect_open(zword table, zword width);
 void redirect_close();
 void redirect_word(const char* s);

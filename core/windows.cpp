@@ -114,16 +114,10 @@ void emit_style() {
         style = windows[0].text_style;
         if (current_window != 0 || (header.flags2 & 2)) style |= style_fixed_pitch;
     }
-    style &= 0xFF;
-    if (style == 0) {
-        // A zero argument would end the word it travels in, so plain style is set at once,
-        // after the text before it has gone out.
-        flush_word_buffer();
-        if (screen_selected() && !discarding) host_set_text_style(0);
-        return;
-    }
+    // A change of style is no place to break a line: it travels inside the word.
+    style &= style_bits;
     buffer_char(style_code);
-    buffer_char(style);
+    buffer_char(style == 0 ? plain_style_mark : style);
 }
 
 void load_window_flags() {
@@ -179,9 +173,11 @@ void split_screen(int h) {
     flush_before_moving();
     if (header.version <= 5) h *= windows[1].font_size >> 8;
     int status_height = header.version <= 3 ? windows[7].font_size >> 8 : 0;
-    // No window reaches below the screen or gets a negative height.
+    // No window reaches below the screen or gets a negative height. A story that asks for
+    // more rows than there are was written for a taller screen: the lower window keeps a
+    // line, where its text goes on.
     int room = header.screen_height - status_height;
-    if (h > room) h = room > 0 ? room : 0;
+    if (h > room) h = std::max(room - 1, 0);
     if (header.version == 3 && h != 0) clear_window(1);
 
     ScreenWindow& upper = windows[1];
@@ -260,6 +256,7 @@ void op_erase_window() {
 
 void op_erase_line() {
     flush_word_buffer();
+    if (!cursor_line_inside()) return;
     int n = zword(machine.operands[0] - 1);
     if (n == 0 || n > room_left()) n = room_left();
     int row = current->y_pos + current->y_cursor - 1;
@@ -352,6 +349,17 @@ void op_set_font() {
     buffer_char(font & 0xFF);
 }
 
+// A table's next row starts below the last one at its first column. Below the foot of a
+// scrolling window the window scrolls; in any other a row below the window is not shown.
+static void next_table_row(zword column) {
+    if (scrolling && !next_line_inside())
+        scroll_up_a_line();
+    else
+        current->y_cursor = zword(current->y_cursor + current_font_height);
+    current->x_cursor = column;
+    place_host_cursor();
+}
+
 void op_print_table() {
     flush_word_buffer();
     zword address = machine.operands[0];
@@ -362,11 +370,7 @@ void op_print_table() {
     // A table lies in 64 KB of memory: rows past that much text are not printed.
     unsigned rows = std::min<unsigned>(height, 0x10000 / std::max<unsigned>(width, 1));
     for (unsigned row = 0; row < rows; ++row) {
-        if (row > 0) {
-            current->y_cursor = zword(current->y_cursor + current_font_height);
-            current->x_cursor = column;
-            place_host_cursor();
-        }
+        if (row > 0) next_table_row(column);
         for (unsigned i = 0; i < width; ++i) buffer_char(get_byte(address++));
         address = zword(address + skip);
         flush_word_buffer();

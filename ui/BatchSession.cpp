@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/machine.h"
 #include "core/windows.h"
 
 std::vector<int> parse_input_line(const std::string& line) {
@@ -26,12 +27,12 @@ std::vector<int> parse_input_line(const std::string& line) {
 
 BatchSession::BatchSession(CVorlixCEView& view, platform::BatchBackend& backend, bool show_status)
     : m_view(view), m_backend(backend), m_showStatus(show_status),
-      m_terminal(backend.InputIsTerminal()) {}
-
-int BatchSession::LowerTop() const {
-    int top = windows[0].y_pos - 1;
-    return std::clamp(top, 0, std::max(m_view.GetRows() - 1, 0));
+      m_terminal(backend.InputIsTerminal()) {
+    backend.SetBeforeDialog([this] { PrintUpToCursor(false); });
 }
+
+// The lower window's first row; the number of rows when it lies below the grid.
+int BatchSession::LowerTop() const { return std::clamp(windows[0].y_pos - 1, 0, m_view.GetRows()); }
 
 // A cell holds the character of its code; the output is UTF-8, at most three bytes a cell.
 static char* put_utf8(char* out, char16_t c) {
@@ -78,9 +79,13 @@ std::string& BatchSession::RowText(int row, int from_column, int to_column, bool
     return m_rowText;
 }
 
-// Prints a whole row (its part after the anchor) as a line.
+// Prints a whole row (its part after the anchor) as a line, unless it is printed already.
 void BatchSession::PrintLine(int row) {
-    bool anchored = row == m_anchorRow && (m_anchorColumn > 0 || m_anchorLineEnded);
+    RowMark& mark = m_marks[size_t(row)];
+    bool printed = mark == RowMark::printed;
+    mark = RowMark::none;
+    if (printed) return;
+    bool anchored = row == m_anchorRow && AnchorRowStarted();
     std::string& text = RowText(row, anchored ? m_anchorColumn : 0, m_view.GetColumns(), true);
     bool blank = text.empty();
     bool shown = !blank || (anchored ? !m_anchorLineEnded : m_seenText);
@@ -99,21 +104,87 @@ void BatchSession::MoveAnchor(int row) {
     m_anchorLineEnded = false;
 }
 
+// Ends the line of the anchor's row when part of it is printed: the anchor moves below it.
+void BatchSession::EndAnchorRow() {
+    if (!AnchorRowStarted() || m_anchorRow >= m_view.GetRows()) return;
+    PrintLine(m_anchorRow);
+    MoveAnchor(m_anchorRow + 1);
+}
+
+bool BatchSession::RowIsBlank(int row) { return RowText(row, 0, m_view.GetColumns(), true).empty(); }
+
+// Prints what the upper window left on the lower window's rows above `to` (and above the
+// anchor), after the rest of the anchor's row.
+void BatchSession::PrintUpperText(int to) {
+    to = std::min(to, m_anchorRow);
+    int first = LowerTop();
+    while (first < to && m_marks[size_t(first)] != RowMark::unprinted) ++first;
+    if (first >= to) return;
+    EndAnchorRow();
+    for (int r = first; r < to; ++r)
+        if (m_marks[size_t(r)] == RowMark::unprinted) {
+            if (!RowIsBlank(r)) PrintLine(r);
+            m_marks[size_t(r)] = RowMark::none;
+        }
+}
+
 // When the upper window grows over rows of the lower window that are not printed yet, they
-// are printed before anything is written over them.
+// are printed before anything is written over them. When it shrinks, the rows it leaves are
+// the lower window's, above the rows printed: the text that the upper window wrote on them is
+// printed when it scrolls off, when the lower window writes above it, or at the next input,
+// unless the upper window takes it back or it is erased first.
 void BatchSession::FollowLowerTop() {
     int top = LowerTop();
-    if (m_anchorRow >= top) return;
+    if (top != m_lowerTop || m_marks.size() != size_t(m_view.GetRows())) LowerTopMoved(top);
+    if (m_anchorRow < top) PrintRowsUnder(top);
+}
+
+void BatchSession::LowerTopMoved(int top) {
+    if (m_marks.size() != size_t(m_view.GetRows())) m_marks.assign(size_t(m_view.GetRows()), RowMark::none);
+    if (top < m_lowerTop) m_lowerMarked = true;  // rows of the upper window with their marks
+    m_lowerTop = top;
+}
+
+void BatchSession::PrintRowsUnder(int top) {
     for (int r = m_anchorRow; r < top; ++r) PrintLine(r);
     MoveAnchor(top);
 }
 
-void BatchSession::BeforeWrite() { FollowLowerTop(); }
+// Text written above the anchor in the lower window (after an erase and a smaller upper
+// window, or with its cursor moved up) is where the rows printed next begin. In version 6
+// any window may write there.
+void BatchSession::BeforeWrite() {
+    if (!m_view.HasGrid()) return;
+    FollowLowerTop();
+    int row, column;
+    m_view.GetCursor(row, column);
+    RowMark& mark = m_marks[size_t(row)];
+    if (row < LowerTop()) {
+        mark = RowMark::unprinted;
+        return;
+    }
+    if (mark == RowMark::printed) mark = RowMark::none;  // it changes: printed again in turn
+    if (row < m_anchorRow && (current_window == 0 || header.version == 6)) {
+        PrintUpperText(row);
+        EndAnchorRow();
+        MoveAnchor(row);
+    }
+}
 
 void BatchSession::BeforeScroll(int top, int, int bottom, int, int count) {
     FollowLowerTop();
     if (top < LowerTop()) return;
-    PrintLines(top, top + count - 1);
+    if (m_lowerMarked) {
+        PrintUpperText(top + count);
+        PrintLines(top, top + count - 1);
+        // The marks move up with the rows.
+        auto marks = m_marks.begin();
+        std::rotate(marks + top, marks + top + count, marks + bottom + 1);
+        std::fill(marks + bottom + 1 - count, marks + bottom + 1, RowMark::none);
+        m_lowerMarked = std::any_of(marks + LowerTop(), m_marks.end(), [](RowMark m) { return m != RowMark::none; });
+    } else {
+        PrintLines(top, top + count - 1);
+    }
     if (m_anchorRow < top || m_anchorRow > bottom) return;
     if (m_anchorRow >= top + count) m_anchorRow -= count;
     else MoveAnchor(top);
@@ -125,12 +196,23 @@ void BatchSession::BeforeErase(int top, int left, int bottom, int right) {
     if (left != 0 || right != m_view.GetColumns() - 1 || top > bottom) return;
     // Blank rows below the last text are not lines the story showed.
     int last = bottom;
-    while (last >= top && RowText(last, 0, m_view.GetColumns(), true).empty() && last != m_anchorRow)
-        --last;
+    while (last >= top && RowIsBlank(last) && last != m_anchorRow) --last;
     PrintLines(top, last);
+    std::fill(m_marks.begin() + top, m_marks.begin() + bottom + 1, RowMark::none);
     if (m_anchorRow >= top && m_anchorRow <= bottom) {
         MoveAnchor(top);
         m_seenText = false;
+    }
+}
+
+// Rows below the prompt's that hold text (windows of version 6 lie anywhere) are printed
+// before it, once until they change.
+void BatchSession::PrintRowsBelow(int row) {
+    for (int r = std::max(row + 1, LowerTop()); r < m_view.GetRows(); ++r) {
+        if (m_marks[size_t(r)] == RowMark::printed || RowIsBlank(r)) continue;
+        PrintLine(r);
+        m_marks[size_t(r)] = RowMark::printed;
+        m_lowerMarked = true;
     }
 }
 
@@ -143,27 +225,47 @@ void BatchSession::PrintUpperRows() {
     }
 }
 
-void BatchSession::PrintPrompt() {
+// Where the lower window's text ends: the view's cursor, or the lower window's own cursor
+// while the view's is above it, in the upper window.
+void BatchSession::LowerCursor(int& row, int& column) const {
+    m_view.GetCursor(row, column);
+    if (row >= LowerTop()) return;
+    row = windows[0].y_pos + windows[0].y_cursor - 2;
+    column = windows[0].x_pos + windows[0].x_cursor - 2;
+}
+
+void BatchSession::PrintUpToCursor(bool for_input) {
+    if (!m_view.HasGrid()) return;
     FollowLowerTop();
     int row, column;
-    m_view.GetCursor(row, column);
-    bool in_lower = row >= LowerTop() && row >= m_anchorRow;
-    if (in_lower) PrintLines(m_anchorRow, row - 1);
-    if (m_showStatus) PrintUpperRows();
+    LowerCursor(row, column);
+    bool on_grid = row >= LowerTop() && row < m_view.GetRows();
+    bool in_lower = on_grid && row >= m_anchorRow;
+    if (in_lower && row > m_anchorRow) {
+        PrintLines(m_anchorRow, row - 1);
+        MoveAnchor(row);
+    }
+    if (!in_lower) EndAnchorRow();
+    // The line of a prompt still being written is not ended for other rows.
+    if (!in_lower || !AnchorRowStarted()) {
+        PrintUpperText(row);
+        if (on_grid) PrintRowsBelow(row);
+    }
+    if (for_input && m_showStatus) PrintUpperRows();
     if (!in_lower) return;
-    int from = row == m_anchorRow ? m_anchorColumn : 0;
-    column = std::min(column, m_view.GetColumns());
-    std::string prompt = from < column ? RowText(row, from, column, !m_terminal) : "";
-    if (row != m_anchorRow) m_anchorLineEnded = false;
+    int from = m_anchorColumn;
+    column = std::clamp(column, 0, m_view.GetColumns());
+    // Typed input follows the blanks of a prompt at a terminal; a dialog follows them always.
+    bool trimmed = for_input && !m_terminal;
+    std::string prompt = from < column ? RowText(row, from, column, trimmed) : "";
     m_backend.Write(prompt);
     if (!prompt.empty()) m_seenText = true;
-    m_anchorRow = row;
     m_anchorColumn = from + int(prompt.size());
 }
 
 void BatchSession::Feed(bool reading_line) {
     if (!m_view.IsBlockedForInput() || !m_view.HasGrid()) return;
-    PrintPrompt();
+    PrintUpToCursor(true);
     std::optional<std::string> line = m_backend.ReadInputLine();
     if (!line) {
         m_view.CloseInput();
@@ -179,6 +281,7 @@ void BatchSession::InputEnded() {
     if (!m_terminal) return;
     int row, column;
     m_view.GetCursor(row, column);
+    if (row < LowerTop()) return;  // typed in another window
     m_anchorRow = row;
     m_anchorColumn = std::min(column, m_view.GetColumns());
     m_anchorLineEnded = true;

@@ -1,7 +1,9 @@
 // BatchSession.h: the batch front end over the view. Every line that the story shows in the
-// lower window reaches the output once, in order: when it scrolls off or is erased, or when
-// the story waits for input, which also prints the prompt line so far. Each line of input
-// feeds one read.
+// lower window reaches the output once, in the order it is shown there: when it scrolls off
+// or is erased, or when the story waits for input or opens a dialog, which also prints the
+// prompt line so far. Text that the upper window leaves on rows the lower window takes over
+// counts as shown when it is there at an input or scrolls off. Each line of input feeds one
+// read.
 #pragma once
 
 #include <string>
@@ -26,16 +28,30 @@ public:
     void BeforeWrite() override;
     void InputEnded() override;
 
+    // The UTF-8 text of a row's cells from_column to to_column - 1, as the output holds it:
+    // without its blanks at the end when trimmed, in a buffer that the next call reuses.
+    std::string& RowText(int row, int from_column, int to_column, bool trimmed);
+
 private:
     void FollowLowerTop();
+    [[gnu::cold]] void LowerTopMoved(int top);
+    // Prints the rows from the anchor down to those that the upper window now covers.
+    [[gnu::cold]] void PrintRowsUnder(int top);
+    void PrintUpperText(int to);
+    void PrintRowsBelow(int row);
+    void EndAnchorRow();
+    bool RowIsBlank(int row);
     int LowerTop() const;
-    // The UTF-8 text of a row's cells from_column to to_column - 1, without its blanks at the
-    // end when trimmed, in a buffer that the next call reuses.
-    std::string& RowText(int row, int from_column, int to_column, bool trimmed);
+    void LowerCursor(int& row, int& column) const;
     void PrintLine(int row);
     void PrintLines(int from, int to);
     void MoveAnchor(int row);
-    void PrintPrompt();
+    // Part of the anchor's row is printed, or shown by the terminal.
+    bool AnchorRowStarted() const { return m_anchorColumn > 0 || m_anchorLineEnded; }
+    // The lower window's text up to its cursor, for an input or a dialog: the rows above it
+    // as lines, its row so far without a line end; for an input with the status, the upper
+    // window's rows before that last part.
+    void PrintUpToCursor(bool for_input);
     void PrintUpperRows();
 
     CVorlixCEView& m_view;
@@ -47,6 +63,12 @@ private:
     int m_anchorRow = 0;
     int m_anchorColumn = 0;
     bool m_anchorLineEnded = false;
+    // Rows printed otherwise than the anchor says, by grid row: above the anchor, text that
+    // the upper window left there and that is not printed yet; below it, a row printed already.
+    enum class RowMark : char { none, unprinted, printed };
+    std::vector<RowMark> m_marks;
+    bool m_lowerMarked = false;  // a row of the lower window may have a mark
+    int m_lowerTop = 0;          // the lower window's first row when last seen
     bool m_seenText = false;  // blank rows before the first text since an erase are not printed
     std::string m_rowText;
 };

@@ -96,6 +96,7 @@ bool BatchBackend::InputIsTerminal() const { return isatty(fileno(m_in)); }
 std::unique_ptr<DeviceContext> BatchBackend::GetDC() { return std::make_unique<CellDeviceContext>(); }
 
 void BatchBackend::MessageBox(const std::string& text, const std::string&) {
+    if (m_beforeDialog) m_beforeDialog();
     std::lock_guard lock(m_streamLock);
     std::fflush(m_out);
     std::fprintf(m_err, "%s\n", text.c_str());
@@ -103,10 +104,12 @@ void BatchBackend::MessageBox(const std::string& text, const std::string&) {
 
 std::optional<std::string> BatchBackend::FileDialog(bool open, const std::string& default_name,
                                                     const std::string&) {
+    if (m_beforeDialog) m_beforeDialog();
     Write(std::string(open ? "Open file" : "Save file") + " [" + default_name + "]: ");
     std::optional<std::string> answer = ReadInputLine();
+    // The answer ends the line, also where the input has ended and nothing answers.
+    if (!InputIsTerminal()) Write(answer.value_or("") + "\n");
     if (!answer) return std::nullopt;
-    if (!InputIsTerminal()) Write(*answer + "\n");
     return answer->empty() ? default_name : *answer;
 }
 

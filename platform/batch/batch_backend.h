@@ -23,6 +23,9 @@ public:
     // Called whenever the interpreter waits for input with nothing queued, on its thread.
     // Set before the interpreter thread starts.
     void SetInputFeed(std::function<void(bool reading_line)> feed) { m_feed = std::move(feed); }
+    // Called before a file dialog or message box writes its text, so that the story's text
+    // shown before it is written first.
+    void SetBeforeDialog(std::function<void()> before) { m_beforeDialog = std::move(before); }
 
     // The user-interface loop: runs sent messages until the interpreter thread ends, and
     // returns its exit code. The end-of-input signals go to the other threads from then on,
@@ -80,6 +83,7 @@ private:
     FontHandle m_fonts = 0;
 
     std::function<void(bool reading_line)> m_feed;
+    std::function<void()> m_beforeDialog;
 
     SentMessages m_messages;  // its lock guards the two fields below
     bool m_ended = false;

@@ -35,7 +35,8 @@ static std::string shell_quoted(const std::string& word) {
 }
 
 BatchRun play_batch(const fs::path& story, const std::string& input,
-                    const std::vector<std::string>& options, int time_limit_seconds) {
+                    const std::vector<std::string>& options, int time_limit_seconds,
+                    const std::string& program) {
     ScratchDir dir;
     const fs::path copy = dir.path / story.filename();
     fs::copy_file(story, copy);
@@ -44,7 +45,7 @@ BatchRun play_batch(const fs::path& story, const std::string& input,
     const std::string folder = shell_quoted(dir.path.string());
     std::string command = "cd " + folder + " && HOME=" + folder + " XDG_CONFIG_HOME=" + folder +
                           " timeout -k 5 " + std::to_string(time_limit_seconds) + " " +
-                          shell_quoted(TELLMOOR_BINARY) + " --batch";
+                          shell_quoted(program) + " --batch";
     for (const std::string& option : options) command += " " + shell_quoted(option);
     command += " " + shell_quoted(copy.string()) + " <input >output 2>errors";
 
@@ -92,6 +93,33 @@ bool shows(const std::string& output, const std::string& text) {
 }
 
 fs::path corpus_dir() { return fs::path(TELLMOOR_SHARED) / "corpus"; }
+
+static std::vector<std::string> tab_fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    return fields;
+}
+
+std::vector<std::vector<std::string>> tsv_rows(const fs::path& path) {
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream in(path);
+    bool header = true;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        if (!header) rows.push_back(tab_fields(line));
+        header = false;
+    }
+    return rows;
+}
+
+std::vector<std::pair<std::string, std::string>> corpus_stories() {
+    std::vector<std::pair<std::string, std::string>> stories;
+    for (const auto& fields : tsv_rows(corpus_dir() / "manifest.tsv"))
+        if (fields.size() > 4 && (fields[1] == "game" || fields[1] == "test"))
+            stories.emplace_back(fields[0], fields[3] + "/" + fields[4]);
+    return stories;
+}
 
 void CorpusTest::SetUp() {
     if (!fs::is_directory(corpus_dir()))

@@ -26,9 +26,11 @@ struct BatchRun {
 };
 
 // Runs the batch front end on a copy of the story in a scratch folder (so every file the story
-// or the front end writes lands there, settings included), with `input` on stdin.
+// or the front end writes lands there, settings included), with `input` on stdin. `program`
+// is tellmoor or a program that takes its options.
 BatchRun play_batch(const std::filesystem::path& story, const std::string& input,
-                    const std::vector<std::string>& options = {}, int time_limit_seconds = 300);
+                    const std::vector<std::string>& options = {}, int time_limit_seconds = 300,
+                    const std::string& program = TELLMOOR_BINARY);
 
 std::string read_file(const std::filesystem::path& path);
 
@@ -43,6 +45,14 @@ bool shows(const std::string& output, const std::string& text);
 
 // The shared corpus of test suites and real stories.
 std::filesystem::path corpus_dir();
+
+// The rows of a table of tab-separated fields below its header line; lines starting with '#'
+// are comments.
+std::vector<std::vector<std::string>> tsv_rows(const std::filesystem::path& path);
+
+// File (relative to the corpus) and release/serial of every story file in the corpus's
+// manifest.
+std::vector<std::pair<std::string, std::string>> corpus_stories();
 
 // Base of the tests that play the shared corpus: they skip when it is absent.
 class CorpusTest : public testing::Test {

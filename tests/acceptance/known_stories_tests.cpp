@@ -2,9 +2,6 @@
 // known stories treats them: the refused ones end with their message and status 1, those that
 // work only in part run after a warning, all others run without a word; and Beyond Zork draws
 // its boxes with line characters.
-#include <fstream>
-#include <sstream>
-
 #include "tests/acceptance/batch_run.h"
 
 namespace {
@@ -33,20 +30,6 @@ const MessageRow* message_row(const std::string& story) {
         for (const std::string& known : row.stories)
             if (known == story) return &row;
     return nullptr;
-}
-
-// File, release/serial of every story file in the corpus's manifest.
-std::vector<std::pair<std::string, std::string>> corpus_stories() {
-    std::vector<std::pair<std::string, std::string>> stories;
-    std::ifstream manifest(corpus_dir() / "manifest.tsv");
-    for (std::string line; std::getline(manifest, line);) {
-        std::vector<std::string> fields;
-        std::istringstream in(line);
-        for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-        if (fields.size() > 4 && (fields[1] == "game" || fields[1] == "test"))
-            stories.emplace_back(fields[0], fields[3] + "/" + fields[4]);
-    }
-    return stories;
 }
 
 using KnownStories = CorpusTest;

@@ -3,35 +3,13 @@
 // for each, the seed that makes its random events go the list's way under our own generator
 // (found with find-seed), how often a seed does, and the text that shows the win: the final
 // score at the maximum, or the game's own winning words.
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "tests/acceptance/batch_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> tab_fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-    return fields;
-}
-
-// The rows of a table below its header line; lines starting with '#' are comments.
-std::vector<std::vector<std::string>> tsv_rows(const fs::path& path) {
-    std::vector<std::vector<std::string>> rows;
-    std::ifstream in(path);
-    bool header = true;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        if (!header) rows.push_back(tab_fields(line));
-        header = false;
-    }
-    return rows;
-}
 
 struct WonGame {
     std::string rom;    // as the corpus names it

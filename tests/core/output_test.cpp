@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/output.h"
 #include "core/streams.h"
@@ -78,6 +79,42 @@ TEST_F(OutputTest, ARunOfSpacesAtTheMarginLandsAsSpaceBySpace) {
     }
 }
 
+// A word wider than the line is broken at the margin and goes on on the next line, whether it
+// starts a line or not.
+TEST_F(OutputTest, AWordWiderThanTheLineIsBrokenAtTheMargin) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> rows;
+    };
+    const std::string x10(10, 'x');
+    for (const Case& c : {Case{"xxxxxxxxxxxxxxxxxxxxxxxxx", {x10, x10, "xxxxx"}},
+                          Case{"ab xxxxxxxxxxxxxxxxxxxxxxxxx cd", {"ab", x10, x10, "xxxxx cd"}}}) {
+        start(5, 10, 10);
+        print(c.text);
+        flush_word_buffer();
+        for (size_t row = 0; row < c.rows.size(); ++row) EXPECT_EQ(fake.row(int(row) + 1), c.rows[row]) << c.text;
+        free_story();
+    }
+}
+
+// "a", then "b" in bold and "." in plain style make one word: it moves to the next line whole.
+TEST_F(OutputTest, AStyleChangeInsideAWordIsNoPlaceToBreak) {
+    StoryBuilder story(5);
+    Code body;
+    for (char c : std::string("1234567 a")) body = body + opv(5, {small(c)});
+    body = body + opv(17, {small(2)}) + opv(5, {small('b')}) + opv(17, {small(0)}) + opv(5, {small('.')});
+    story.code(body + quit);
+    start_story(story.save(dir), 10, 10);
+    ASSERT_EQ(continue_story(), RunEnd::quit);
+    flush_word_buffer();
+    EXPECT_EQ(fake.row(1), "1234567");
+    EXPECT_EQ(fake.row(2), "ab.");
+    EXPECT_EQ(fake.styles[1][0], 0);
+    EXPECT_EQ(fake.styles[1][1], 2);
+    EXPECT_EQ(fake.styles[1][2], 0);
+    EXPECT_EQ(fake.style, 0);
+}
+
 TEST_F(OutputTest, NewLineAndZero) {
     start(5, 10, 20);
     print(std::string("ab\0c", 4) + "\rd");
@@ -148,10 +185,12 @@ TEST_F(OutputTest, AnOverlongWordIsAnError) {
     user_options.ignore_errors = 1;
     print(std::string(250, 'x'));
     flush_word_buffer();
-    // 200 bytes left as one word, the rest as the next, each on a line of its own.
+    // 200 bytes left as one word (the plain style that the start sets, and 198 letters),
+    // broken over three lines, and the rest as the next word, on a line of its own.
     EXPECT_EQ(fake.output, std::string(250, 'x'));
-    EXPECT_EQ(windows[0].y_cursor, 3);
-    EXPECT_EQ(windows[0].x_cursor, 1 + 50);
+    EXPECT_EQ(fake.row(3), std::string(38, 'x'));
+    EXPECT_EQ(windows[0].y_cursor, 4);
+    EXPECT_EQ(windows[0].x_cursor, 1 + 52);
 
     start(5, 10, 80);
     user_options.ignore_errors = 0;
@@ -165,6 +204,20 @@ TEST_F(OutputTest, AStyleCodeCutOffByAnOverflowIsDropped) {
     print({char(style_code), char(4), 'y'});
     flush_word_buffer();
     EXPECT_EQ(fake.output, std::string(199, 'x') + "y");
+}
+
+// The start's plain style (two bytes), bold (two more) and 195 letters fill the buffer but for
+// one byte: the plain style code that comes next goes to the next word with its argument.
+TEST_F(OutputTest, APlainStyleCodeKeptBackByAnOverflowTakesEffectInTheNextWord) {
+    start(5, 10, 80);
+    print({char(style_code), char(2)});
+    print(std::string(195, 'x'));
+    print({char(style_code), char(plain_style_mark), 'y'});
+    flush_word_buffer();
+    EXPECT_EQ(fake.output, std::string(195, 'x') + "y");
+    EXPECT_EQ(fake.styles[2][34], 2);  // the last x
+    EXPECT_EQ(fake.styles[2][35], 0);  // y
+    EXPECT_EQ(fake.style, 0);
 }
 
 TEST_F(OutputTest, NewlineInterruptRunsAfterTheCountedBreak) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/output.h"
 #include "core/windows.h"
 #include "tests/core/machine_test.h"
 
@@ -46,6 +47,7 @@ TEST_F(StatusTest, TheLineIsReverseVideoAndTheLowerWindowGetsItsStyleBack) {
     EXPECT_EQ(fake.styles[0][0], 9);
     EXPECT_EQ(fake.styles[0][79], 9);
     EXPECT_EQ(current_window, 0);
+    flush_word_buffer();  // plain style goes out with the text that follows it
     EXPECT_EQ(fake.style, 0);
 }
 

@@ -94,13 +94,37 @@ TEST_F(StreamsTest, VersionSixKeepsTheWidthOfTheLastLine) {
     EXPECT_EQ(get_word(48), 4);
 }
 
-TEST_F(StreamsTest, StreamThreeDoesNotNest) {
+TEST_F(StreamsTest, StreamThreeNestsAndReturnsToTheOuterTable) {
     Code body = redirect(0x400) + print_text("a") + redirect(0x500) + print_text("b") +
-                output_stream(-3) + print_text("c");
+                output_stream(-3) + print_text("c") + output_stream(-3) + print_text("d");
     ASSERT_EQ(run_code(5, body), RunEnd::quit);
-    EXPECT_EQ(table_text(0x400), "ab");
-    EXPECT_EQ(get_byte(0x500), 0x77);
-    EXPECT_EQ(fake.row(1), "c");
+    EXPECT_EQ(table_text(0x400), "ac");
+    EXPECT_EQ(table_text(0x500), "b");
+    EXPECT_EQ(fake.screen(), "d");
+}
+
+TEST_F(StreamsTest, StreamThreeNestsSixteenDeep) {
+    Code sixteen;
+    for (int level = 0; level < 16; ++level) sixteen = sixteen + redirect(0x400 + 0x20 * level) + print_text("x");
+    ASSERT_EQ(run_code(5, sixteen), RunEnd::quit);
+    EXPECT_EQ(table_text(0x400 + 0x20 * 15), "x");
+
+    user_options.ignore_errors = 0;
+    EXPECT_EQ(run_code(5, sixteen + redirect(0x600)), RunEnd::fatal);
+    EXPECT_EQ(last_fatal(), "Output stream 3 nested too deeply");
+}
+
+// A story that measures a string through stream 3 counts its letters only, and a table
+// printed back leaves the style as it was.
+TEST_F(StreamsTest, StreamThreeHoldsTheTextWithoutStyleCodes) {
+    Code bold = opv(17, {small(2)});
+    Code roman = opv(17, {small(0)});
+    for (int width : {no_width_limit, 0}) {
+        Code body = redirect(0x400, width) + bold + print_text("xy") + roman + print_text("z") + output_stream(-3);
+        ASSERT_EQ(run_code(6, body), RunEnd::quit);
+        EXPECT_EQ(table_text(0x400), "xyz") << width;
+        EXPECT_EQ(fake.style, 0);
+    }
 }
 
 TEST_F(StreamsTest, StreamThreeStopsAtTheEndOfDynamicMemory) {

@@ -34,6 +34,17 @@ protected:
         start_story(story.save(dir), rows, columns);
         return finish();
     }
+    // Runs print_table with the table at 0x400 and the other operands (width, height, skip)
+    // after the code given, on a screen of 20 columns.
+    RunEnd print_table(const std::string& table, const Code& before, const std::vector<int>& operands, int rows) {
+        StoryBuilder story(5);
+        for (size_t i = 0; i < table.size(); ++i) story.byte(uint32_t(0x400 + i), table[i]);
+        std::vector<Operand> all = {large(0x400)};
+        for (int operand : operands) all.push_back(small(operand));
+        story.code(before + opv(30, all) + quit);
+        start_story(story.save(dir), rows, 20);
+        return finish();
+    }
     // Runs to the end; the last word is still in the buffer then, so it is flushed.
     static RunEnd finish() {
         RunEnd end = continue_story();
@@ -58,8 +69,17 @@ TEST_F(WindowsTest, VersionThreeSplitKeepsTheStatusLineAndErasesTheOldUpperWindo
     EXPECT_EQ(windows[0].y_size, 9);
 }
 
+// A split of more rows than the screen has leaves the lower window its last line; one of
+// exactly the screen's height leaves it none.
 TEST_F(WindowsTest, ASplitNeverReachesBelowTheScreen) {
-    ASSERT_EQ(run_code(5, split_window(200)), RunEnd::quit);
+    for (int version : {5, 6}) {
+        ASSERT_EQ(run_code(version, split_window(200)), RunEnd::quit);
+        EXPECT_EQ(windows[1].y_size, 9) << version;
+        EXPECT_EQ(windows[0].y_pos, 10);
+        EXPECT_EQ(windows[0].y_size, 1);
+        free_story();
+    }
+    ASSERT_EQ(run_code(5, split_window(10)), RunEnd::quit);
     EXPECT_EQ(windows[1].y_size, 10);
     EXPECT_EQ(windows[0].y_size, 0);
 }
@@ -200,17 +220,38 @@ TEST_F(WindowsTest, WindowPropertiesInVersionSix) {
 }
 
 TEST_F(WindowsTest, PrintTablePrintsRowsUnderEachOther) {
-    StoryBuilder story(5);
-    const char table[] = "abcXdefX";
-    for (int i = 0; i < 8; ++i) story.byte(0x400 + i, table[i]);
     // print_table 0x400 3 2 1, in the upper window at column 4.
-    Code body = split_window(3) + set_window(1) + set_cursor(1, 4) +
-                opv(30, {large(0x400), small(3), small(2), small(1)});
-    story.code(body + quit);
-    start_story(story.save(dir), 10, 20);
-    ASSERT_EQ(finish(), RunEnd::quit);
+    ASSERT_EQ(print_table("abcXdefX", split_window(3) + set_window(1) + set_cursor(1, 4), {3, 2, 1}, 10),
+              RunEnd::quit);
     EXPECT_EQ(fake.row(1), "   abc");
     EXPECT_EQ(fake.row(2), "   def");
+}
+
+// A table printed on the lower window's last line goes on on a fresh line below it: the
+// window scrolls.
+TEST_F(WindowsTest, PrintTableScrollsAtTheFootOfAScrollingWindow) {
+    ASSERT_EQ(print_table("ABCabc", print_text("\r\r\r"), {3, 2}, 4), RunEnd::quit);
+    EXPECT_EQ(fake.row(3), "ABC");
+    EXPECT_EQ(fake.row(4), "abc");
+}
+
+// Text printed where a window has no line shows nowhere, and erasing there erases nothing:
+// a window of no rows, or the cursor set below the upper window's foot.
+TEST_F(WindowsTest, AWindowShowsOnlyWhatLiesInsideIt) {
+    struct Case {
+        int version, upper_rows, cursor_row;
+    };
+    for (Case c : {Case{5, 0, 1}, Case{5, 2, 3}, Case{4, 1, 8}, Case{6, 0, 1}}) {
+        Code body = print_text("lower 1\rlower 2\rlower 3\rlower 4") + split_window(c.upper_rows) +
+                    set_window(1) + set_cursor(c.cursor_row, 1) + print_text("upper") + erase_line(1) +
+                    set_window(0);
+        ASSERT_EQ(run_code(c.version, body), RunEnd::quit);
+        int last_lower = c.version == 4 ? 10 : 4;  // version 4 writes on the bottom line
+        for (int row = 1; row <= 4; ++row)
+            if (row > c.upper_rows)
+                EXPECT_EQ(fake.row(last_lower - 4 + row), "lower " + std::to_string(row)) << c.version;
+        free_story();
+    }
 }
 
 TEST_F(WindowsTest, MarginsNarrowTheLine) {

@@ -1,0 +1,169 @@
+// screen_check.cpp: the batch front end with a check at every input: each text row that the
+// lower window shows must already be in the output, as a whole line, and the row of its
+// cursor as the prompt. Takes the options of tellmoor --batch; the output goes to standard
+// output at the end, each fault and the closing count ("screen check: N rows missing") to
+// standard error.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_line.h"
+#include "core/windows.h"
+#include "host/host_view.h"
+#include "host/user_options.h"
+#include "platform/batch/batch_backend.h"
+#include "ui/BatchSession.h"
+#include "ui/VorlixCE.h"
+
+namespace {
+
+// The story's text in the output so far, as complete lines and the unfinished last one. The
+// file dialogs' lines ("Save file [name]: " and the answer) are not the story's: they are left
+// out, so that the text around them joins again.
+class OutputLines {
+public:
+    void Update(std::string_view output) {
+        for (; m_taken < output.size(); ++m_taken) {
+            m_text += output[m_taken];
+            NoteDialog();
+            if (output[m_taken] != '\n') continue;
+            if (m_dialogAt != std::string::npos) {
+                size_t dialog = m_dialogAt;
+                m_dialogAt = std::string::npos;
+                if (m_text.find("]: ", dialog) != std::string::npos) {
+                    m_text.resize(dialog);
+                    continue;
+                }
+            }
+            m_starts.push_back(m_text.size());
+        }
+    }
+    size_t Count() const { return m_starts.size() - 1; }  // complete lines
+    std::string_view Line(size_t i) const {
+        return std::string_view(m_text).substr(m_starts[i], m_starts[i + 1] - 1 - m_starts[i]);
+    }
+    std::string_view Unfinished() const { return std::string_view(m_text).substr(m_starts.back()); }
+
+    bool Holds(std::string_view text) const {
+        for (size_t i = Count(); i-- > 0;)
+            if (Line(i) == text) return true;
+        return false;
+    }
+
+private:
+    // Notes where a dialog's line starts, when the text now ends with its first words.
+    void NoteDialog() {
+        for (const char* prompt : {"Open file [", "Save file ["}) {
+            size_t length = std::strlen(prompt);
+            if (m_text.size() >= length && m_text.compare(m_text.size() - length, length, prompt) == 0)
+                m_dialogAt = m_text.size() - length;
+        }
+    }
+
+    std::string m_text;
+    std::vector<size_t> m_starts{0};
+    size_t m_taken = 0;
+    size_t m_dialogAt = std::string::npos;
+};
+
+class ScreenCheck {
+public:
+    ScreenCheck(CVorlixCEView& view, BatchSession& session) : m_view(view), m_session(session) {}
+
+    void AtInput(std::string_view output) {
+        ++m_inputs;
+        if (!m_view.HasGrid()) return;
+        m_lines.Update(output);
+        int top = std::max(windows[0].y_pos - 1, 0);
+        int bottom = std::min(m_view.GetRows(), top + windows[0].y_size) - 1;
+        // The prompt's row: the view's cursor, or the lower window's while the view's is above it.
+        int cursor_row, cursor_column;
+        m_view.GetCursor(cursor_row, cursor_column);
+        if (cursor_row < top) {
+            cursor_row = windows[0].y_pos + windows[0].y_cursor - 2;
+            cursor_column = std::clamp(windows[0].x_pos + windows[0].x_cursor - 2, 0, m_view.GetColumns());
+        }
+        for (int row = top; row <= bottom; ++row) {
+            if (row == cursor_row) {
+                std::string prompt = m_session.RowText(row, 0, cursor_column, true);
+                if (prompt != m_lines.Unfinished()) Fault(row, "is not the prompt", prompt);
+                continue;
+            }
+            std::string text = m_session.RowText(row, 0, m_view.GetColumns(), true);
+            if (!text.empty() && !m_lines.Holds(text)) Fault(row, "is missing", text);
+        }
+    }
+
+    int Faults() const { return m_faults; }
+
+private:
+    void Fault(int row, const char* what, const std::string& text) {
+        if (m_shownInput != m_inputs) ShowScreen();
+        ++m_faults;
+        std::fprintf(stderr, "screen check: input %d: row %d %s: %s\n", m_inputs, row + 1, what, text.c_str());
+    }
+
+    // The grid at the first fault of an input, to tell what went wrong.
+    void ShowScreen() {
+        m_shownInput = m_inputs;
+        int cursor_row, cursor_column;
+        m_view.GetCursor(cursor_row, cursor_column);
+        std::fprintf(stderr, "screen check: input %d: lower window from row %d, cursor at row %d column %d:\n",
+                     m_inputs, windows[0].y_pos, cursor_row + 1, cursor_column + 1);
+        for (int row = 0; row < m_view.GetRows(); ++row)
+            std::fprintf(stderr, "  %2d|%s\n", row + 1, m_session.RowText(row, 0, m_view.GetColumns(), true).c_str());
+    }
+
+    CVorlixCEView& m_view;
+    BatchSession& m_session;
+    OutputLines m_lines;
+    int m_inputs = 0;
+    int m_shownInput = 0;
+    int m_faults = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    std::optional<CommandLine> options = parse_command_line(argc, argv, error);
+    if (!options || options->story.empty()) {
+        std::fprintf(stderr, "screen_check: %s\n", options ? "no story file given" : error.c_str());
+        return 2;
+    }
+    char* output = nullptr;
+    size_t output_size = 0;
+    std::FILE* out = open_memstream(&output, &output_size);
+    int status = 1;
+    int faults = -1;  // not opened
+    {
+        platform::BatchBackend backend(options->width, options->height, stdin, out, stderr);
+        platform::set_backend(&backend);
+        host_settings.more_prompts = false;
+        host_settings.fixed_seed = options->seed;
+        user_options.ignore_errors = options->strict ? 0 : 1;
+        CVorlixCEApp app;
+        BatchSession session(app.View(), backend, options->status);
+        ScreenCheck check(app.View(), session);
+        app.View().SetGridListener(&session);
+        backend.SetInputFeed([&](bool reading_line) {
+            session.Feed(reading_line);
+            backend.Flush();
+            check.AtInput(std::string_view(output, output_size));
+        });
+        if (app.Document().OnOpenDocument(options->story)) {
+            status = backend.Run();
+            faults = check.Faults();
+        } else {
+            std::fprintf(stderr, "screen_check: cannot open %s\n", options->story.c_str());
+        }
+    }
+    std::fclose(out);
+    std::fwrite(output, 1, output_size, stdout);
+    std::free(output);
+    if (faults >= 0) std::fprintf(stderr, "screen check: %d rows missing\n", faults);
+    return status;
+}
