@@ -56,7 +56,8 @@ void buffer_other_char(int c) {
     if (flush_active) return;
     if (word_buffer.escape_pending) {
         word_buffer.escape_pending = false;
-        if (c == plain_style_mark && word_buffer.text[word_buffer.length - 1] == style_code)
+        // The code itself may be gone: an overflow keeps back only a code that starts a word.
+        if (c == plain_style_mark && word_buffer.length > 0 && word_buffer.text[word_buffer.length - 1] == style_code)
             word_buffer.plain_style = true;
         append_to_word(c);
         return;
