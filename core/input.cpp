@@ -174,6 +174,21 @@ bool is_terminator(int key) {
     return false;
 }
 
+// The front end wraps the echo of a line wider than the room left at the screen's edge,
+// scrolling at the window's foot: the cursor follows it to its end.
+static void move_past_echo(int width) {
+    int columns = header.screen_cols;
+    int end = current->x_pos + current->x_cursor - 2 + width;  // 0-based, on the screen
+    if (width == 0 || end <= columns || columns == 0) {
+        current->x_cursor = zword(current->x_cursor + width);
+        return;
+    }
+    int rows_down = (end - 1) / columns;
+    for (int i = 0; i < rows_down; ++i)
+        if (next_line_inside()) current->y_cursor = zword(current->y_cursor + current_font_height);
+    current->x_cursor = zword(end - rows_down * columns - current->x_pos + 2);
+}
+
 int screen_read_line(int max, char* line, int timeout, bool continued) {
     int width = host_string_width(line);
     if (current_window == 0 && width == 0 && room_left() < host_string_width("XXXXXXXXXX"))
@@ -181,7 +196,7 @@ int screen_read_line(int max, char* line, int timeout, bool continued) {
     if (width != 0 && !fits_left_of_cursor(width)) echo_replayed_line(line, key_timeout);
     current->x_cursor = zword(current->x_cursor - width);
     int key = host_read_line(max, line, timeout, room_left(), continued);
-    current->x_cursor = zword(current->x_cursor + host_string_width(line));
+    move_past_echo(host_string_width(line));
     if (key != key_timeout) reset_line_counts();
     if (key == key_return) screen_line_break();
     return key;

@@ -249,7 +249,10 @@ int room_left() {
 bool cursor_line_inside() {
     if (header.version < 4) return true;
     int row = int16_t(current->y_cursor);
-    return row >= 1 && row + current_font_height - 1 <= current->y_size;
+    // The upper window of versions 4 and 5 shows text on any line of the screen, below its
+    // foot too: stories draw menus and boards there, even in a window of no rows.
+    int foot = header.version < 6 && current_window == 1 ? header.screen_height - current->y_pos + 1 : current->y_size;
+    return row >= 1 && row + current_font_height - 1 <= foot;
 }
 
 void place_host_cursor() {

@@ -223,6 +223,7 @@ void resize_screen(int rows, int columns) {
 
 void select_window(int w) {
     flush_word_buffer();
+    host_flush_display();  // the front end sees each window's text while it is current
     if (w != current_window_number) current_window = w;
     current = &windows[current_window];
     if (header.version == 6) {

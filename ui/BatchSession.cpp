@@ -163,6 +163,13 @@ void BatchSession::BeforeWrite() {
         mark = RowMark::unprinted;
         return;
     }
+    // The upper window of versions 4 and 5 writes below its foot too: what it leaves on the
+    // lower window's rows is printed as the upper window's text is when the window shrinks.
+    if (current_window == 1 && header.version < 6) {
+        mark = RowMark::unprinted;
+        m_lowerMarked = true;
+        return;
+    }
     if (mark == RowMark::printed) mark = RowMark::none;  // it changes: printed again in turn
     if (row < m_anchorRow && (current_window == 0 || header.version == 6)) {
         PrintUpperText(row);

@@ -8,6 +8,7 @@
 
 #include "core/dictionary.h"
 #include "core/input.h"
+#include "core/windows.h"
 #include "ui/VorlixCEView.h"
 
 using platform::backend;
@@ -45,8 +46,22 @@ int CVorlixCEView::ReadKey(int timeout) {
     return code;
 }
 
+// An echo wider than the row goes on at the start of the next, as printed text does; at the
+// foot of the screen the window scrolls up.
+void CVorlixCEView::WrapEcho() {
+    if (m_cursorRow >= m_rows - 1)
+        ScrollArea(current->y_pos - 1, 0, m_rows - 1, m_columns - 1, 1);
+    else
+        ++m_cursorRow;
+    m_cursorColumn = 0;
+}
+
 void CVorlixCEView::EraseOne(char* buffer, int& n) {
     buffer[--n] = 0;
+    if (m_cursorColumn == 0 && m_cursorRow > 0) {  // the character ends the row above
+        --m_cursorRow;
+        m_cursorColumn = m_columns;
+    }
     --m_cursorColumn;
     PutChar(32, true);
     --m_cursorColumn;
@@ -54,6 +69,7 @@ void CVorlixCEView::EraseOne(char* buffer, int& n) {
 
 void CVorlixCEView::AppendEchoed(char* buffer, int& n, int code) {
     buffer[n++] = char(code);
+    if (m_cursorColumn >= m_columns) WrapEcho();
     PutChar(code & 0xFF, true);
 }
 

@@ -126,6 +126,7 @@ private:
     bool OnKeyDown(int virtual_key);
     void OnSetFocus();
     void OnKillFocus();
+    void WrapEcho();
     void EraseOne(char* buffer, int& n);
     void AppendEchoed(char* buffer, int& n, int code);
 

@@ -59,6 +59,17 @@ TEST_P(DemoStory, StatusLineShowsRoomScoreAndMoves) {
     EXPECT_TRUE(seen) << last_lines(run.out);
 }
 
+// A command wider than the line: its echo goes on on the next line, and the reply starts
+// below the whole of it (with the cursor left on the echo's first line, the reply would
+// overwrite its tail).
+TEST_P(DemoStory, ACommandWiderThanTheLineIsEchoedWholeAboveTheReply) {
+    const std::string word(90, 'q');
+    const BatchRun run = play(word + "\nquit\n");
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_TRUE(shows(run.out, ">" + word.substr(0, 79) + "\n" + word.substr(79) + "\nI don't know the word"))
+        << last_lines(run.out);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lantern, DemoStory, testing::Values("lantern.z3", "lantern.z5"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param).substr(std::string("lantern.").size());

@@ -20,8 +20,10 @@ const FixtureCase fixture_cases[] = {
     // erase left, all reach the output.
     {"erased", "erased.z5", "\n\n", {},
      "Press a key.\nThe first line of the credits,\nthe second line,\nand the third.\n\n"},
-    // What a window of no rows is given is drawn nowhere.
-    {"zero", "zero.z5", "\n", {}, "Another frantic day.\n\n"},
+    // What a version 6 window of no rows is given is drawn nowhere.
+    {"zero", "zero.z6", "\n", {}, "Another frantic day.\n\n"},
+    // The entries of a menu that a version 5 upper window draws below its foot are shown.
+    {"menu", "menu.z5", "\n\n", {}, "  First choice\n  Second choice\n\nChosen.\n\n"},
     // A split of more rows than the screen has leaves the lower window one line, where each
     // line of text is shown whole and wraps.
     {"tall", "tall.z6", "\n", {"--width", "20"},
