@@ -13,6 +13,9 @@ const char* const usage_text =
     "redirected it plays in batch: one line of standard input per input, the story's text to\n"
     "standard output.\n"
     "\n"
+    "  --window      play in a desktop window: starts tellmoor-window, the window program\n"
+    "                installed beside tellmoor (it needs Qt 6), with the story, --seed,\n"
+    "                --strict and --ascii\n"
     "  --terminal    play full-screen at the terminal (the default at a terminal)\n"
     "  --batch       play in batch (the default when input or output is redirected)\n"
     "  --width N     batch: screen width in characters, 20 to 255 (default 80)\n"
@@ -21,6 +24,8 @@ const char* const usage_text =
     "                so runs repeat\n"
     "  --status      batch: also print the status line and upper window at every input\n"
     "  --strict      end the story at its first runtime error, with the error's message\n"
+    "  --ascii       show only ASCII: accented letters as two-letter substitutes (ae for ä),\n"
+    "                other characters beyond ASCII as ?\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n"
     "  --            end the options: what follows is the story file, even if it starts with -\n"
@@ -74,10 +79,14 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
             options.batch = true;
         } else if (arg == "--terminal") {
             options.terminal = true;
+        } else if (arg == "--window") {
+            options.window = true;
         } else if (arg == "--status") {
             options.status = true;
         } else if (arg == "--strict") {
             options.strict = true;
+        } else if (arg == "--ascii") {
+            options.ascii = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--version") {
@@ -95,8 +104,8 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
             return std::nullopt;
         }
     }
-    if (options.batch && options.terminal) {
-        error = "--batch and --terminal exclude each other";
+    if (int(options.batch) + int(options.terminal) + int(options.window) > 1) {
+        error = "--batch, --terminal and --window exclude each other";
         return std::nullopt;
     }
     if (options.batch && options.story.empty() && !options.help && !options.version) {
@@ -104,4 +113,13 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
         return std::nullopt;
     }
     return options;
+}
+
+std::vector<std::string> window_arguments(const CommandLine& options) {
+    std::vector<std::string> arguments;
+    if (options.seed) arguments.insert(arguments.end(), {"--seed", std::to_string(*options.seed)});
+    if (options.strict) arguments.push_back("--strict");
+    if (options.ascii) arguments.push_back("--ascii");
+    if (!options.story.empty()) arguments.insert(arguments.end(), {"--", options.story});
+    return arguments;
 }

@@ -3,16 +3,19 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct CommandLine {
     std::string story;
     bool batch = false;
     bool terminal = false;
+    bool window = false;  // run tellmoor-window
     int width = 80;
     int height = 25;
     std::optional<unsigned> seed;
     bool status = false;
     bool strict = false;
+    bool ascii = false;
     bool help = false;
     bool version = false;
 };
@@ -23,3 +26,7 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
                                               std::string& error);
 
 extern const char* const usage_text;
+
+// The arguments that tellmoor --window hands to tellmoor-window, after its name: the options
+// that the window takes, then the story after "--".
+std::vector<std::string> window_arguments(const CommandLine& options);

@@ -1,12 +1,16 @@
 // main.cpp: the tellmoor command: reads the options, chooses the front end (full-screen at a
-// terminal, batch otherwise), sets up its backend and the application and plays the story.
+// terminal, batch otherwise, or the window program), sets up its backend and the application
+// and plays the story.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/command_line.h"
 #include "host/user_options.h"
+#include "host/host_common.h"
 #include "host/host_view.h"
 #include "platform/batch/batch_backend.h"
 #include "platform/profile_store.h"
@@ -14,10 +18,29 @@
 #include "ui/BatchSession.h"
 #include "ui/VorlixCE.h"
 
+// tellmoor-window, from the folder of this program, in place of this process.
+static int play_in_window(const CommandLine& options) {
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        std::fprintf(stderr, "tellmoor: cannot find the folder of this program\n");
+        return 1;
+    }
+    std::string program(self, size_t(length));
+    program = program.substr(0, program.rfind('/') + 1) + "tellmoor-window";
+    std::vector<std::string> arguments = window_arguments(options);
+    std::vector<char*> argv{program.data()};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    std::fprintf(stderr, "tellmoor: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+    return 1;
+}
+
 static int play_in_batch(const CommandLine& options) {
     platform::BatchBackend backend(options.width, options.height, stdin, stdout, stderr);
     platform::set_backend(&backend);
-    platform::BatchBackend::EndInputOnSignals();
+    backend.EndStoryOnSignals();
     host_settings.more_prompts = false;
     host_settings.fixed_seed = options.seed;
     user_options.ignore_errors = options.strict ? 0 : 1;
@@ -50,6 +73,7 @@ static int play_at_terminal(const CommandLine& options) {
     backend.Stop();
     if (!opened) std::fprintf(stderr, "tellmoor: %s: cannot open the story file\n", options.story.c_str());
     int status = opened ? app.ExitCode() : 1;
+    if (int signal = backend.ExitSignal()) status = 128 + signal;
     // A story still computing after the exit's grace time is left behind: the program ends
     // without tearing down what its thread still uses.
     if (app.Document().ThreadRunning()) {
@@ -66,6 +90,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tellmoor: %s\nTry 'tellmoor --help'.\n", error.c_str());
         return 2;
     }
+    show_ascii_only = options->ascii;
     if (options->help) {
         std::fputs(usage_text, stdout);
         return 0;
@@ -74,6 +99,7 @@ int main(int argc, char** argv) {
         std::printf("Tellmoor %s\n", TELLMOOR_VERSION);
         return 0;
     }
+    if (options->window) return play_in_window(*options);
     bool at_terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     if (options->terminal || (!options->batch && at_terminal)) return play_at_terminal(*options);
     if (options->story.empty()) {

@@ -26,6 +26,7 @@ StoryHeader header;
 PackedForm packed_form = {1, 0, 0};
 StoryQuirk story_quirk = quirk_none;
 MachineState machine;
+std::atomic<bool> stop_requested{false};
 
 std::string transcript_name = "story.scr";
 std::string record_name = "story.rec";
@@ -179,8 +180,8 @@ constexpr MachineHandler ext_handlers[29] = {
     op_set_margins,              // 8  set_margins left right window
     op_save_undo,                // 9  save_undo -> (result)
     op_restore_undo,             // 10 restore_undo -> (result)
-    illegal_opcode,              // 11 print_unicode: not provided
-    op_check_unicode,            // 12 check_unicode: not provided
+    op_print_unicode,            // 11 print_unicode char-number
+    op_check_unicode,            // 12 check_unicode char-number -> (result)
     illegal_opcode,              // 13
     illegal_opcode,              // 14
     illegal_opcode,              // 15
@@ -236,6 +237,7 @@ int interpreter_main() {
     reset_globals();
     derive_file_names(user_options.story_path);
     flush_active = false;
+    stop_requested = false;
     machine.exit_level = 0;
     load_story();
     host_init_screen();
@@ -390,12 +392,24 @@ long instruction_budget = 0;
 #define SPEND_BUDGET
 #endif
 
+// The one test per instruction: pc against the bound, which another thread may lower to
+// stop the story. The compiler does not fold an atomic load into the compare, which would
+// cost a host instruction per Z-instruction; on x86-64 the compare reads the bound itself,
+// which is the same relaxed load (an aligned word).
+#if defined(__x86_64__)
+#define GOTO_IF_OUTSIDE_BOUND(pc, label) \
+    asm goto("cmpq %0, %1\n\tjae %l2" : : "m"(machine.pc_bound), "r"(size_t(pc)) : "cc" : label);
+#else
+#define GOTO_IF_OUTSIDE_BOUND(pc, label) \
+    if ((pc) >= machine.pc_bound.load(std::memory_order_relaxed)) goto label;
+#endif
+
 // Branches, returns and running off the end can put pc anywhere; no instruction starts
 // outside the story.
-#define NEXT_INSTRUCTION                        \
-    SPEND_BUDGET                                \
-    if (regs.pc >= machine.pc_bound) goto stop; \
-    code = regs.image + regs.pc;                \
+#define NEXT_INSTRUCTION                 \
+    SPEND_BUDGET                         \
+    GOTO_IF_OUTSIDE_BOUND(regs.pc, stop) \
+    code = regs.image + regs.pc;         \
     goto* opcode_labels[code[0]];
 
 #define LONG_FORM(name, n, first_variable, second_variable)           \
@@ -463,7 +477,9 @@ void interpret() {
     EACH_SLOT_0_31(VARIABLE, var)
 stop:
     save_registers(regs);
-    if (machine.exit_level == 0) host_fatal_error("Jump to illegal address");
+    if (machine.exit_level != 0) return;
+    if (!stop_requested) host_fatal_error("Jump to illegal address");
+    op_quit();
 }
 
 #undef VARIABLE
@@ -479,6 +495,7 @@ stop:
 #undef LONG_SMALL_SMALL
 #undef LONG_FORM
 #undef NEXT_INSTRUCTION
+#undef GOTO_IF_OUTSIDE_BOUND
 #undef SPEND_BUDGET
 #undef LABEL_ADDRESS
 #undef EACH_SLOT_0_31
@@ -499,13 +516,6 @@ void op_extended() {
 }
 
 void illegal_opcode() { runtime_error("Illegal opcode"); }
-
-// check_unicode is not provided, but its store byte is consumed so that an ignored error
-// does not run that byte as code.
-void op_check_unicode() {
-    illegal_opcode();
-    store_result(0);
-}
 
 // No menus are offered.
 void op_make_menu() { branch_on(false); }

@@ -1,6 +1,7 @@
 // machine.h: the types and globals shared by the whole interpreter core.
 #pragma once
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -70,7 +71,9 @@ struct MachineState {
     zword operands[8];
     int operand_count;
     int exit_level;            // the dispatch loop runs while it is 0 (see set_exit_level)
-    size_t pc_bound;           // story_size while exit_level is 0, else 0
+    // story_size while exit_level is 0 and no stop is requested, else 0; atomic because
+    // request_stop lowers it from another thread (a relaxed load is a plain load).
+    std::atomic<size_t> pc_bound;
     OperandRecord operand_ring[3];
     int ring_index;
 
@@ -104,11 +107,27 @@ ALWAYS_INLINE zbyte get_byte(zword address) { return story_image[address]; }
 ALWAYS_INLINE zword get_word(zword address) { return read_word_at(story_image + address); }
 ALWAYS_INLINE void put_word_raw(zword address, zword value) { write_word_at(story_image + address, value); }
 
+// Set by request_stop; cleared when a story starts.
+extern std::atomic<bool> stop_requested;
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<size_t>::is_always_lock_free,
+              "request_stop must be safe in a signal handler");
+
 // The dispatch loop checks one bound per instruction: an instruction must start below
 // pc_bound, which drops to 0 while the loop is to stop.
 inline void set_exit_level(int level) {
     machine.exit_level = level;
     machine.pc_bound = level == 0 ? size_t(story_size) : 0;
+    // A stop requested while the bound was raised again is not lost: both stores of
+    // request_stop and this load are sequentially consistent.
+    if (stop_requested) machine.pc_bound = 0;
+}
+
+// From any thread, or a signal handler: the dispatch loop stops before its next instruction
+// and the story ends as if it had quit. The only way to end a story that computes and never
+// reads again.
+inline void request_stop() {
+    stop_requested = true;
+    machine.pc_bound = 0;
 }
 
 // A packed routine or string address unpacks to (packed << shift) + base: eight times

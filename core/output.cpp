@@ -9,6 +9,7 @@
 #include "core/calls.h"
 #include "core/interpreter.h"
 #include "core/streams.h"
+#include "core/text.h"
 #include "core/windows.h"
 #include "host/host.h"
 
@@ -62,11 +63,13 @@ void buffer_other_char(int c) {
         append_to_word(c);
         return;
     }
+    c &= 0xFF;  // what the word keeps of a wider code
     if (c == 13) {
         buffer_new_line();
         return;
     }
     if (c == 0) return;
+    if (c == unicode_code) c = '?';  // a code without a character, which would start an escape
     if ((is_break_char(c) || (word_buffer.previous == '-' && c != '-')) && !joins_spaces(c)) flush_word_buffer();
     if (c == style_code || c == font_code)
         word_buffer.escape_pending = true;
@@ -74,6 +77,17 @@ void buffer_other_char(int c) {
         word_buffer.width += host_char_width(c);
     word_buffer.previous = c;
     append_to_word(c);
+}
+
+void buffer_unicode(char16_t c) {
+    if (flush_active) return;
+    if (word_buffer.previous == '-') flush_word_buffer();
+    if (word_buffer.length + unicode_escape_length >= word_buffer_size) runtime_error("Text buffer overflow");
+    char escape[unicode_escape_length];
+    put_unicode_escape(escape, c);
+    for (char byte : escape) append_to_word(zbyte(byte));
+    word_buffer.width += host_char_width(unicode_char_base + c);
+    word_buffer.previous = unicode_char_base + c;
 }
 
 void buffer_new_line() {
@@ -155,6 +169,12 @@ static void put_word_by_chars(const char* s) {
         if (*p <= font_code) {
             if (!p[1]) return;  // a lone code split off by an overflow flush
             apply_code(p++);
+            continue;
+        }
+        char16_t unicode;
+        if (*p == unicode_code && read_unicode_escape(p, unicode)) {
+            screen_put_char(unicode_char_base + unicode);
+            p += unicode_escape_length - 1;
             continue;
         }
         screen_put_char(*p);

@@ -40,6 +40,8 @@ inline void buffer_char(int c) {
     }
     buffer_other_char(c);
 }
+// A character without a ZSCII code, as an escape inside the word (text.h).
+void buffer_unicode(char16_t c);
 void buffer_new_line();
 void flush_word_buffer();
 // A word handed on by the word buffer, or a run of blanks; its width is what

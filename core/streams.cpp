@@ -43,18 +43,35 @@ static RedirectTable& redirect() { return redirect_tables[redirect_depth - 1]; }
 constexpr zword flags2_transcript = 1;
 constexpr zword header_line_width = 48;
 
-static void close_file(FILE*& file) {
-    if (file) std::fclose(file);
+// False when what was written before could not all be written out.
+static bool close_file(FILE*& file) {
+    bool written = !file || std::fclose(file) == 0;
     file = nullptr;
+    return written;
+}
+
+// The first failed write of the transcript or the recording closes that stream and says so
+// in the story's text, once; the file is dropped first, so that nothing more goes to it.
+// While a word is being handed on, the output takes no text: the transcript's message then
+// waits for its next line end or input, or the story's end.
+static const char* const transcript_failure = "Error writing transcript file\n";
+static const char* const recording_failure = "Error writing recording file\n";
+static bool transcript_failed = false;  // its message is still to be printed
+
+static void report_write_failure(bool written, const char* message) {
+    if (!written) print_cstring(message);
 }
 
 void close_stream_files() {
-    close_file(transcript_file);
-    close_file(record_file);
+    bool transcript_written = close_file(transcript_file) && !transcript_failed;
+    bool recording_written = close_file(record_file);
     close_file(replay_file);
+    transcript_failed = false;
     transcript_active = false;
     record_active = false;
     replay_active = false;
+    report_write_failure(transcript_written, transcript_failure);
+    report_write_failure(recording_written, recording_failure);
 }
 
 void reset_stream_flags() {
@@ -118,8 +135,9 @@ void end_interpreter_message() {
     message_active = false;
 }
 
-// Each byte of a word with the embedded code pairs left out; a code whose argument was cut
-// off by an overflow flush ends the word.
+// Each character of a word (a ZSCII code, or unicode_char_base and a character without one)
+// with the embedded code pairs left out; a code whose argument was cut off by an overflow
+// flush ends the word.
 template <typename Visit>
 static void for_each_text_byte(const char* s, Visit visit) {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
@@ -128,8 +146,21 @@ static void for_each_text_byte(const char* s, Visit visit) {
             ++p;
             continue;
         }
+        char16_t unicode;
+        if (*p == unicode_code && read_unicode_escape(p, unicode)) {
+            visit(unicode_char_base + unicode);
+            p += unicode_escape_length - 1;
+            continue;
+        }
         visit(*p);
     }
+}
+
+// The UTF-8 form of a character as the transcript and the recording write it: a code through
+// the story's character map ("?" for a code that stands for none).
+static int utf8_of(int c, char* out) {
+    char32_t character = c >= unicode_char_base ? char32_t(c - unicode_char_base) : zscii_unicode[size_t(c & 0xFF)];
+    return utf8_encode(character != 0 ? character : U'?', out);
 }
 
 // ---- Transcript
@@ -178,8 +209,20 @@ void transcript_close() {
     flush_word_buffer();
     header.flags2 &= zword(~flags2_transcript);
     write_back_flags2();
-    close_file(transcript_file);
+    bool written = close_file(transcript_file) && !transcript_failed;
+    transcript_failed = false;
     transcript_active = false;
+    report_write_failure(written, transcript_failure);
+}
+
+static void close_failed_transcript() {
+    if (transcript_failed && !flush_active) transcript_close();
+}
+
+static void transcript_write_failed() {
+    close_file(transcript_file);
+    transcript_failed = true;
+    close_failed_transcript();
 }
 
 void transcript_char(int c) {
@@ -188,9 +231,11 @@ void transcript_char(int c) {
         std::fputs("   ", transcript_file);
         transcript_column += 3;
     } else {
-        std::fputc(c, transcript_file);
+        char bytes[4];
+        std::fwrite(bytes, 1, size_t(utf8_of(c, bytes)), transcript_file);
         transcript_column += 1;
     }
+    if (std::ferror(transcript_file)) transcript_write_failed();
 }
 
 static int transcript_char_width(int c) { return c == 9 ? 2 : c == 11 ? 3 : 1; }
@@ -206,8 +251,9 @@ void transcript_word(const char* s) {
 }
 
 void transcript_new_line() {
-    if (transcript_file && std::fputc('\n', transcript_file) == EOF) transcript_close();
+    if (transcript_file && std::fputc('\n', transcript_file) == EOF) transcript_write_failed();
     transcript_column = 0;
+    close_failed_transcript();
 }
 
 void transcript_write_input(const char* line, int key) {
@@ -215,12 +261,18 @@ void transcript_write_input(const char* line, int key) {
     if (transcript_column != 0 && transcript_column + n > transcript_width) transcript_new_line();
     for (const char* p = line; *p; ++p) transcript_char(static_cast<unsigned char>(*p));
     if (key == 13) transcript_new_line();
+    // Written out at each input: the transcript outlives a crash, and a full disk is found.
+    if (transcript_file && std::fflush(transcript_file) != 0) transcript_write_failed();
+    close_failed_transcript();
 }
 
 void transcript_erase_input(const char* line) {
     if (!transcript_file) return;
     long n = long(std::strlen(line));
-    if (std::fseek(transcript_file, -n, SEEK_CUR) != 0) return;
+    long bytes = 0;  // as transcript_char wrote them
+    char utf8[4];
+    for (const char* p = line; *p; ++p) bytes += *p == 11 ? 3 : utf8_of(static_cast<unsigned char>(*p), utf8);
+    if (std::fseek(transcript_file, -bytes, SEEK_CUR) != 0) return;
     transcript_column = transcript_column > n ? transcript_column - int(n) : 0;
 }
 
@@ -256,7 +308,8 @@ void redirect_word(const char* s) {
     }
     zword text = zword(level.table + 2);
     zword size = get_word(level.table);
-    for_each_text_byte(s, [&](int c) { store_byte(zword(text + size++), zbyte(c)); });
+    // A character without a ZSCII code is stored as "?".
+    for_each_text_byte(s, [&](int c) { store_byte(zword(text + size++), zbyte(c >= unicode_char_base ? '?' : c)); });
     store_word(level.table, size);
     level.used += width;
 }
@@ -299,16 +352,28 @@ void record_open() {
 }
 
 void record_close() {
+    bool written = close_file(record_file);
+    record_active = false;
+    report_write_failure(written, recording_failure);
+}
+
+static void record_write_failed() {
     close_file(record_file);
     record_active = false;
+    report_write_failure(false, recording_failure);
 }
 
 void record_code(int c, bool bracket) {
     if (!record_file) return;
-    if (bracket || c < 32 || c > 126 || c == '[')
+    char bytes[4];
+    bool has_character = c >= 155 && c <= 251 && zscii_unicode[size_t(c)] != 0;
+    if (!bracket && has_character)
+        std::fwrite(bytes, 1, size_t(utf8_of(c, bytes)), record_file);
+    else if (bracket || c < 32 || c > 126 || c == '[')
         std::fprintf(record_file, "[%d]", c);
     else
         std::fputc(c, record_file);
+    if (std::ferror(record_file)) record_write_failed();
 }
 
 void record_key(int key) {
@@ -318,7 +383,9 @@ void record_key(int key) {
         record_code(mouse_x, true);
         record_code(mouse_y, true);
     }
-    if (std::fputc('\n', record_file) == EOF) record_close();
+    // Written out at each input: the recording outlives a crash, and a full disk is found.
+    if (record_file && (std::fputc('\n', record_file) == EOF || std::fflush(record_file) != 0))
+        record_write_failed();
 }
 
 void record_line(const char* line, int key) {
@@ -352,8 +419,30 @@ void replay_close() {
 
 static int replay_getc() { return replay_file ? std::fgetc(replay_file) : EOF; }
 
+// The ZSCII code of the UTF-8 character that starts with lead, or 0: a character without a
+// code and bytes that are not UTF-8 are dropped (the byte that ends a broken sequence is read
+// again).
+static int replay_character(int lead) {
+    zbyte bytes[4] = {zbyte(lead)};
+    int length = utf8_sequence_length(bytes[0]);
+    for (int k = 1; k < length; ++k) {
+        int next = replay_getc();
+        if ((next & 0xC0) != 0x80 || next == EOF) {
+            if (next != EOF) std::ungetc(next, replay_file);
+            return 0;
+        }
+        bytes[k] = zbyte(next);
+    }
+    char32_t character;
+    return length > 1 && utf8_decode(bytes, size_t(length), character) ? zscii_of_unicode(character) : 0;
+}
+
 int replay_code() {
     int c = replay_getc();
+    while (c >= 0x80) {
+        if (int code = replay_character(c)) return code;
+        c = replay_getc();
+    }
     if (c == EOF) return replay_end;
     if (c != '[') return c;
     int value = 0;

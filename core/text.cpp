@@ -1,15 +1,141 @@
-// text.cpp: Z-string decoding, the interpreter's printers and the print opcodes.
+// text.cpp: Z-string decoding, the interpreter's printers, the print opcodes and the story's
+// characters beyond ASCII.
 #include "core/text.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
 
 #include "core/calls.h"
 #include "core/dictionary.h"
 #include "core/interpreter.h"
 #include "core/objects.h"
 #include "core/output.h"
+#include "host/host.h"
 
 const char substitute_pairs[139] =
     "aeoeueAeOeUess>><<e i y E I a e i o u y A E I O U Y a e i o u A E I O U a e i o u A E I O U "
     "a A o O a n o A N O aeAEc C ththThThL oeOE! ? ";
+
+// ---- Characters beyond ASCII
+
+// The standard's default Unicode table for ZSCII 155..223.
+static constexpr char16_t default_unicode_table[] =
+    u"äöüÄÖÜß»«ëïÿËÏáéíóúýÁÉÍÓÚÝàèìòùÀÈÌÒÙâêîôûÂÊÎÔÛåÅøØãñõÃÑÕæÆçÇþðÞÐ£œŒ¡¿";
+static_assert(std::size(default_unicode_table) == 223 - 155 + 2);
+
+constexpr int first_extra = 155, last_extra = 251;
+
+static constexpr std::array<char16_t, 256> default_character_map() {
+    std::array<char16_t, 256> map{};
+    for (int c = 0; c < 127; ++c) map[size_t(c)] = char16_t(c);
+    for (int c = first_extra; c <= 223; ++c) map[size_t(c)] = default_unicode_table[c - first_extra];
+    return map;
+}
+
+// Until a story is loaded the standard's table holds.
+std::array<char16_t, 256> zscii_unicode = default_character_map();
+
+// The story's Unicode translation table: a count, then a word per code from 155 on. Entries
+// that lie past the end of the story file are not read: their codes stand for no character.
+static void read_story_unicode_table(zword table) {
+    int count = std::min<int>(story_image[table], last_extra - first_extra + 1);
+    for (int i = 0; i < count; ++i) {
+        uint32_t entry = uint32_t(table) + 1 + 2 * uint32_t(i);
+        if (entry + 2 > uint32_t(story_size)) break;
+        zscii_unicode[first_extra + i] = read_word_at(story_image + entry);
+    }
+}
+
+// Word 3 of the header extension, when the extension has it.
+static zword story_unicode_table() {
+    zword extension = header.extension_table;
+    if (!story_image || extension == 0 || uint32_t(extension) + 8 > uint32_t(story_size)) return 0;
+    if (get_word(extension) < 3) return 0;
+    zword table = get_word(zword(extension + 6));
+    return table != 0 && table < uint32_t(story_size) ? table : 0;
+}
+
+void build_character_map(const char16_t* extra_155_223) {
+    zscii_unicode = default_character_map();
+    if (extra_155_223) {
+        std::copy(extra_155_223, extra_155_223 + (223 - first_extra + 1), zscii_unicode.begin() + first_extra);
+    } else if (zword table = story_unicode_table()) {
+        std::fill(zscii_unicode.begin() + first_extra, zscii_unicode.begin() + last_extra + 1, u'\0');
+        read_story_unicode_table(table);
+    }
+}
+
+int zscii_of_unicode(char32_t c) {
+    if (c >= 32 && c <= 126) return int(c);
+    if (c < 127 || c > 0xFFFF) return 0;
+    for (int code = first_extra; code <= last_extra; ++code)
+        if (zscii_unicode[code] == c) return code;
+    return 0;
+}
+
+void put_unicode_escape(char* out, char16_t c) {
+    out[0] = char(unicode_code);
+    out[1] = char(0x80 | (c >> 12));
+    out[2] = char(0x80 | ((c >> 6) & 0x3F));
+    out[3] = char(0x80 | (c & 0x3F));
+}
+
+bool read_unicode_escape(const unsigned char* p, char16_t& c) {
+    for (int i = 1; i < unicode_escape_length; ++i)
+        if ((p[i] & 0xC0) != 0x80) return false;  // also a string that ends inside it
+    if (p[1] > 0x8F) return false;
+    c = char16_t((p[1] & 0x0F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F));
+    return true;
+}
+
+int utf8_encode(char32_t c, char* out) {
+    if (c < 0x80) {
+        out[0] = char(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = char(0xC0 | (c >> 6));
+        out[1] = char(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = char(0xE0 | (c >> 12));
+        out[1] = char(0x80 | ((c >> 6) & 0x3F));
+        out[2] = char(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = char(0xF0 | (c >> 18));
+    out[1] = char(0x80 | ((c >> 12) & 0x3F));
+    out[2] = char(0x80 | ((c >> 6) & 0x3F));
+    out[3] = char(0x80 | (c & 0x3F));
+    return 4;
+}
+
+int utf8_sequence_length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead < 0xE0) return 2;
+    if (lead >= 0xE0 && lead < 0xF0) return 3;
+    if (lead >= 0xF0 && lead < 0xF5) return 4;
+    return 0;
+}
+
+// Overlong forms, surrogates and values past U+10FFFF are no characters.
+int utf8_decode(const unsigned char* text, size_t length, char32_t& c) {
+    if (length == 0) return 0;
+    int n = utf8_sequence_length(text[0]);
+    if (n == 0 || size_t(n) > length) return 0;
+    char32_t value = n == 1 ? text[0] : text[0] & (0x7F >> n);
+    for (int k = 1; k < n; ++k) {
+        if ((text[k] & 0xC0) != 0x80) return 0;
+        value = value << 6 | (text[k] & 0x3F);
+    }
+    bool overlong = (n == 3 && value < 0x800) || (n == 4 && value < 0x10000);
+    bool surrogate = value >= 0xD800 && value < 0xE000;
+    if (overlong || surrogate || value > 0x10FFFF) return 0;
+    c = value;
+    return n;
+}
 
 // The three alphabets of 26 characters each, as the decoder and encoder read them.
 static const zbyte default_alphabets[2][78 + 1] = {
@@ -205,4 +331,23 @@ void op_print_form() {
         for (zword i = 0; i < length; ++i) buffer_char(get_byte(zword(line + 2 + i)));
         line = zword(line + 2 + length);
     }
+}
+
+// A character with a ZSCII code is printed as that code, so that every stream sees the code;
+// any other travels as an escape, which a display that cannot show it shows as "?".
+void op_print_unicode() {
+    char16_t c = machine.operands[0];
+    if (int code = zscii_of_unicode(c))
+        buffer_char(code);
+    else
+        buffer_unicode(c);
+}
+
+// Bit 0: the display shows the character; bit 1: it can be typed (it has a ZSCII code, and
+// every front end reads characters beyond ASCII).
+void op_check_unicode() {
+    char16_t c = machine.operands[0];
+    int code = zscii_of_unicode(c);
+    bool shown = code ? host_shows_zscii(code) : host_can_show(c);
+    store_result(zword((shown ? 1 : 0) | (code ? 2 : 0)));
 }

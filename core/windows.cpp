@@ -339,11 +339,14 @@ void op_set_colour() {
     host_set_colour(fg, bg);
 }
 
+// Font 0 asks for the current font; a font that is not available is answered with 0 and
+// changes nothing.
 void op_set_font() {
     ScreenWindow& target = style_target();
-    store_result(target.font_number);
     zword font = machine.operands[0];
-    if (font == 0 || !host_query_font(font, &current_font_height, &current_font_width)) return;
+    bool available = font != 0 && host_query_font(font, &current_font_height, &current_font_width);
+    store_result(font == 0 || available ? target.font_number : 0);
+    if (!available) return;
     target.font_number = font;
     target.font_size = zword(current_font_height * 256 + current_font_width);
     buffer_char(font_code);

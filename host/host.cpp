@@ -66,15 +66,17 @@ void host_display_string(const char* s) {
     if (length > 0 && (s[length - 1] == 1 || s[length - 1] == 2)) host_flush_display();
 }
 
+// The view shows a code in the current font; a character without a code travels to it as
+// the escape that strings carry.
 void host_display_char(int c) {
     host_flush_display();
-    c &= 0xFF;
-    if (const char* pair = substitute_pair(c)) {
-        view->PutChar(zbyte(pair[0]), false);
-        if (pair[1] != ' ') view->PutChar(zbyte(pair[1]), false);
-    } else {
-        view->PutChar(c, false);
+    if (c < unicode_char_base) {
+        view->PutChar(c & 0xFF, false);
+        return;
     }
+    char escape[unicode_escape_length + 1] = {};
+    put_unicode_escape(escape, char16_t(c - unicode_char_base));
+    view->PutString(escape);
 }
 
 void host_fit_screen() {

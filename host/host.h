@@ -18,7 +18,9 @@ enum FileMode {
     file_mode_save_aux = 6,
 };
 
-// Display
+// Display. A character is a ZSCII code (its low byte counts), or unicode_char_base and a
+// Unicode character that has no ZSCII code in the story.
+constexpr int unicode_char_base = 0x10000;
 void host_display_char(int c);
 // Strings wait, in order, until the next other host operation or host_flush_display, and
 // then reach the screen together: the words of a line in one piece.
@@ -26,16 +28,17 @@ void host_display_string(const char* s);
 void host_flush_display();
 int host_other_char_width(int c);
 // In line: word wrap asks for every character, and nearly all are the common ones.
-inline int host_char_width(int c) {
-    c &= 0xFF;
-    return c >= 32 && c < 155 ? 1 : host_other_char_width(c);
-}
+inline int host_char_width(int c) { return unsigned(c - 32) < 123u ? 1 : host_other_char_width(c); }
 int host_string_width(const char* s);
 void host_erase_area(int top, int left, int bottom, int right);
 void host_scroll_area(int top, int left, int bottom, int right, int units);
 void host_set_cursor(int row, int column);
 void host_set_text_style(int style);
 void host_set_colour(int foreground, int background);
+// Whether the display shows the Unicode character as itself, and a ZSCII code as its own
+// character (not as a substitute or "?").
+bool host_can_show(char16_t c);
+bool host_shows_zscii(int code);
 void host_hide_cursor();
 void host_show_cursor();
 
@@ -54,7 +57,8 @@ void host_more_prompt();
 unsigned host_random_seed();
 void host_beep(int number);
 
-// Pictures, fonts and sound: none on this host.
+// Pictures and sound: none on this host. Fonts 1 and 4 are always there, font 3 (character
+// graphics) where the display shows its pictures, font 2 never.
 void host_draw_picture(int picture, int row, int column);
 bool host_picture_size(int picture, int* height, int* width);
 bool host_query_font(int font, int* height, int* width);

@@ -226,6 +226,9 @@ public:
     virtual bool HasCaret() { return true; }
     // A backend that shows nothing: the view does not draw the echo of typed characters.
     virtual bool Paints() { return true; }
+    // Whether the view's cells show the character, in one cell; a backend that says nothing
+    // shows ASCII only (and the two-letter substitutes for the accented letters).
+    virtual bool ShowsCharacter(char32_t c) { return c >= 32 && c < 127; }
 
 protected:
     ViewWindow* m_view = nullptr;

@@ -6,23 +6,63 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/hotkeys.h"
 #include "core/machine.h"
+#include "core/text.h"
 #include "core/windows.h"
+
+// A bracketed code stands for one input code when it is a character or key (0 to 255, 0 an
+// expired timeout) or a hot key.
+static bool is_input_code(int code) { return code <= 255 || (code >= hot_key_first && code <= hot_key_last); }
+
+// The decimal code in the brackets at `open` and `close`, or -1 when they hold no code.
+static int bracketed_code(const std::string& line, size_t open, size_t close) {
+    if (close == open + 1 || close - open > 6) return -1;
+    for (size_t k = open + 1; k < close; ++k)
+        if (!std::isdigit(static_cast<unsigned char>(line[k]))) return -1;
+    int code = std::stoi(line.substr(open + 1, close - open - 1));
+    return is_input_code(code) ? code : -1;
+}
 
 std::vector<int> parse_input_line(const std::string& line) {
     std::vector<int> codes;
     for (size_t i = 0; i < line.size(); ++i) {
         size_t close = line[i] == '[' ? line.find(']', i) : std::string::npos;
-        if (close != std::string::npos && close > i + 1 && close - i <= 6 &&
-            std::all_of(line.begin() + long(i) + 1, line.begin() + long(close),
-                        [](unsigned char c) { return std::isdigit(c); })) {
-            codes.push_back(std::stoi(line.substr(i + 1, close - i - 1)));
+        int code = close != std::string::npos ? bracketed_code(line, i, close) : -1;
+        if (code >= 0) {
+            codes.push_back(code);
             i = close;
-        } else {
+        } else if (line[i] != '\0') {  // a NUL byte would read as an expired timeout
             codes.push_back(static_cast<unsigned char>(line[i]));
         }
     }
     return codes;
+}
+
+// A line of UTF-8 with its characters beyond ASCII as the story's ZSCII codes. A character
+// without a code, and a byte that is not UTF-8, is dropped with the beep of a refused key.
+static std::string zscii_line(const std::string& line, platform::Backend& backend) {
+    std::string codes;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    for (size_t i = 0; i < line.size();) {
+        if (bytes[i] < 0x80) {
+            codes += line[i++];
+            continue;
+        }
+        char32_t character;
+        int length = utf8_decode(bytes + i, line.size() - i, character);
+        if (int code = length ? zscii_of_unicode(character) : 0)
+            codes += char(code);
+        else
+            backend.Beep();
+        i += size_t(std::max(length, 1));
+    }
+    return codes;
+}
+
+// The cells that a row's UTF-8 text fills: one for each byte that starts a character.
+static int cells_of(const std::string& utf8) {
+    return int(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (zbyte(c) & 0xC0) != 0x80; }));
 }
 
 BatchSession::BatchSession(CVorlixCEView& view, platform::BatchBackend& backend, bool show_status)
@@ -267,7 +307,7 @@ void BatchSession::PrintUpToCursor(bool for_input) {
     std::string prompt = from < column ? RowText(row, from, column, trimmed) : "";
     m_backend.Write(prompt);
     if (!prompt.empty()) m_seenText = true;
-    m_anchorColumn = from + int(prompt.size());
+    m_anchorColumn = from + cells_of(prompt);
 }
 
 void BatchSession::Feed(bool reading_line) {
@@ -278,7 +318,7 @@ void BatchSession::Feed(bool reading_line) {
         m_view.CloseInput();
         return;
     }
-    std::vector<int> codes = parse_input_line(*line);
+    std::vector<int> codes = parse_input_line(zscii_line(*line, m_backend));
     if (!reading_line) codes.resize(1, 13);
     else codes.push_back(13);
     m_view.SendCodes(codes.data(), int(codes.size()));

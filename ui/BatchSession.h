@@ -12,8 +12,9 @@
 #include "platform/batch/batch_backend.h"
 #include "ui/VorlixCEView.h"
 
-// The input codes of one line of a recording: characters, and bracketed decimal codes such as
-// [1003] for one code each.
+// The input codes of one line of a recording: characters, and bracketed decimal codes of
+// characters, keys and hot keys, such as [129] or [1003], for one code each. A bracketed
+// number that is none of them is typed as it stands; a NUL byte is left out.
 std::vector<int> parse_input_line(const std::string& line);
 
 class BatchSession final : public GridListener {

@@ -1,8 +1,10 @@
 // VorlixCE.cpp: the application object. Exiting while a story runs ends the story as the end
-// of its input would, so that its transcript and recording are closed whole, and the program
-// ends when it has, or two seconds later if the story does not come to read its input.
+// of its input would, also one that computes and never reads again (its interpreter stops at
+// the next instruction), so that its transcript and recording are closed whole; the program
+// ends when the story has, or two seconds later if it is stuck elsewhere.
 #include "ui/VorlixCE.h"
 
+#include "core/machine.h"
 #include "host/user_options.h"
 #include "resources/resources.h"
 #include "ui/AboutDlg.h"
@@ -102,6 +104,7 @@ void CVorlixCEApp::OnExit() {
     }
     m_exitPending = true;
     m_view.CloseInput();
+    request_stop();
     backend().SetTimer(m_frame, CMainFrame::exit_timer, exit_wait_ms);
 }
 

@@ -64,7 +64,7 @@ void CVorlixCEView::PrepareGrid() {
     m_baseStyle = user_options.base_style;
     m_fontHeight = user_options.font_height;
     m_fontWidth = user_options.font_width;
-    m_substitute = user_options.ascii_substitutes;
+    build_display_map([](char32_t c) { return backend().ShowsCharacter(c); });
     m_useColours = user_options.use_colours;
     m_caretWanted = false;
     m_caretSynced = true;
@@ -89,8 +89,9 @@ void CVorlixCEView::PrepareGrid() {
         if (m_useStyles) SelectStyleFont(*dc, m_baseStyle, false);
         dc->SelectFont(previous);
     }
-    m_columns = std::max(client.Width() / m_cellWidth, 0);
-    m_rows = std::max(client.Height() / m_cellHeight, 0);
+    // The story's header holds the grid's size in bytes.
+    m_columns = std::clamp(client.Width() / m_cellWidth, 0, 255);
+    m_rows = std::clamp(client.Height() / m_cellHeight, 0, 255);
     size_t cells = size_t(m_columns) * size_t(m_rows);
     m_chars.reset(new (std::nothrow) char16_t[cells]());
     m_attrs.reset(new (std::nothrow) CellAttribute[cells]());
@@ -201,9 +202,8 @@ void CVorlixCEView::SetCaretVisible(bool visible) {
 }
 
 // Stores a character at the cursor cell; the caller has checked that the cell exists.
-void CVorlixCEView::StoreCell(int code, int attribute) {
-    code &= 0xFF;
-    CharRow(m_cursorRow)[m_cursorColumn] = m_substitute ? char16_t(code) : pc_character(code);
+void CVorlixCEView::StoreCell(int character, int attribute) {
+    CharRow(m_cursorRow)[m_cursorColumn] = char16_t(character);
     AttrRow(m_cursorRow)[m_cursorColumn] = CellAttribute(attribute);
 }
 
@@ -224,22 +224,27 @@ void CVorlixCEView::PutChar(int code, bool move_caret) {
         if (code == 11) PutChar(32, false);
         code = 32;
     }
-    if (m_listener) m_listener->BeforeWrite();
-    int column = m_cursorColumn++;
-    if (move_caret) PlaceCaret();
-    if (!m_chars || column < 0 || column >= m_columns || m_cursorRow >= m_rows) return;
-    bool echo = m_waitingForInput && backend().Paints();
-    {
-        std::lock_guard lock(m_gridLock);
-        int saved = m_cursorColumn;
-        m_cursorColumn = column;
-        StoreCell(code, m_colour * 16 + m_style);
-        m_cursorColumn = saved;
-        if (!echo) m_dirty = true;
+    // The code's character in the current font, or its substitute of two letters.
+    CellText cells = cells_of_font(display_font)[code & 0xFF];
+    for (char16_t character : {cells.first, cells.second}) {
+        if (character == 0) break;
+        if (m_listener) m_listener->BeforeWrite();
+        int column = m_cursorColumn++;
+        if (move_caret) PlaceCaret();
+        if (!m_chars || column < 0 || column >= m_columns || m_cursorRow >= m_rows) continue;
+        bool echo = m_waitingForInput && backend().Paints();
+        {
+            std::lock_guard lock(m_gridLock);
+            int saved = m_cursorColumn;
+            m_cursorColumn = column;
+            StoreCell(character, m_colour * 16 + m_style);
+            m_cursorColumn = saved;
+            if (!echo) m_dirty = true;
+        }
+        // The echo is drawn at once, by the user-interface thread, and without the grid's
+        // lock held here: painting takes it there.
+        if (echo) platform::SendMessage(*this, UM_DRAW_CELL, m_cursorRow, column);
     }
-    // The echo is drawn at once, by the user-interface thread, and without the grid's lock
-    // held here: painting takes it there.
-    if (echo) platform::SendMessage(*this, UM_DRAW_CELL, m_cursorRow, column);
 }
 
 void CVorlixCEView::PutString(const char* text) {
@@ -261,31 +266,37 @@ void CVorlixCEView::PutString(const char* text) {
         attributes[column] = attribute;
         ++column;
     };
+    const CellText* cells = cells_of_font(display_font);
+    // Outside font 3 the printable ASCII characters are themselves.
+    unsigned ascii_run = display_font == 3 ? 0 : 95;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         // Printable characters with room for them, nearly all the text, take a loop of their own.
-        for (; column < end && *p - 32u < 123u; ++p, ++column) {
+        for (; column < end && *p - 32u < ascii_run; ++p, ++column) {
             chars[column] = char16_t(*p);
             attributes[column] = attribute;
         }
         int c = *p;
         if (c == 0) break;
-        if (c >= 32 && c < 155) {
-            put(char16_t(c));
-        } else if (c == 1 || c == 2) {
+        char16_t unicode;
+        if (c == 1 || c == 2) {
             if (!p[1]) break;
             if (c == 1) {
                 style = AdjustStyle(p[1]);
                 attribute = CellAttribute(m_colour * 16 + style);
+            } else {
+                display_font = p[1];  // and so for the text that follows this string
+                cells = cells_of_font(display_font);
+                ascii_run = display_font == 3 ? 0 : 95;
             }
             ++p;
-        } else if (c >= 155 && c <= 223 && m_substitute) {
-            const char* pair = &substitute_pairs[2 * (c - 155)];
-            put(zbyte(pair[0]));
-            if (pair[1] != ' ') put(zbyte(pair[1]));
+        } else if (c == unicode_code && read_unicode_escape(p, unicode)) {
+            put(shown_character(unicode));
+            p += unicode_escape_length - 1;
         } else if (c == 9 || c == 11) {
             for (int i = c == 9 ? 2 : 3; i > 0; --i) put(u' ');
         } else {
-            put(m_substitute ? char16_t(c) : pc_character(c));
+            put(cells[c].first);
+            if (cells[c].second) put(cells[c].second);
         }
     }
     m_cursorColumn = column;
@@ -380,6 +391,11 @@ void CVorlixCEView::OnKillFocus() {
     backend().DestroyCaret();
 }
 
+// A typed character as the story's ZSCII code, or 0 for one that has none.
+static int typed_code(intptr_t character) {
+    return character < 128 ? int(character) : zscii_of_unicode(char32_t(character));
+}
+
 intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t lparam) {
     switch (message) {
     case UM_CREATE_CARET:
@@ -405,7 +421,10 @@ intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t lp
         if (wparam == 1) OnTimer();
         break;
     case platform::WM_CHAR:
-        OnChar(int(wparam));
+        if (int code = typed_code(wparam))
+            OnChar(code);
+        else if (m_waitingForInput)
+            backend().Beep();  // refused, as a key the story cannot take
         break;
     case platform::WM_KEYDOWN:
         return OnKeyDown(int(wparam));

@@ -149,7 +149,7 @@ private:
     int m_colour = default_colour;
     platform::FontHandle m_font = 0;
     int m_useStyles = 0, m_baseStyle = 0, m_fontHeight = 0, m_fontWidth = 0;
-    int m_substitute = 1, m_useColours = 1;
+    int m_useColours = 1;
     bool m_caretWanted = false;
     bool m_caretSynced = true;
     std::atomic<bool> m_dirty{true};

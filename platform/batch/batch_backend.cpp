@@ -1,34 +1,38 @@
 // batch_backend.cpp: the batch backend's loop, streams and dialogs.
 #include "platform/batch/batch_backend.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/stat.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include "platform/cell_dc.h"
+#include "platform/exit_signals.h"
 #include "platform/sync.h"
+#include "resources/resources.h"
 
 namespace platform {
 
-namespace {
-
-volatile std::sig_atomic_t signalled = 0;
-
-// The first signal ends the input, so that the story closes its files and shows its last
-// screen; a story that is not waiting for input is given two seconds before the alarm ends
-// the program. A second signal ends it at once.
-extern "C" void on_signal(int) {
-    signalled = 1;
-    alarm(2);
-}
-
-}  // namespace
+// A story stuck where its interpreter cannot stop it (in a write to a full pipe, say) ends
+// with the program this long after the first exit signal.
+constexpr unsigned exit_grace_seconds = 2;
 
 BatchBackend::BatchBackend(int columns, int rows, std::FILE* in, std::FILE* out, std::FILE* err)
-    : m_columns(columns), m_rows(rows), m_in(in), m_out(out), m_err(err), m_inputIsFile(IsRegularFile(in)) {}
+    : m_columns(columns), m_rows(rows), m_in(in), m_out(out), m_err(err), m_inputIsFile(IsRegularFile(in)) {
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+        m_wakeRead = pipe_ends[0];
+        m_wakeWrite = pipe_ends[1];
+        m_messages.SetWaker([this] { write_wake_byte(m_wakeWrite); });
+    }
+}
+
+BatchBackend::~BatchBackend() {
+    if (m_signalsCaught) release_exit_signals();
+    if (m_wakeRead >= 0) close(m_wakeRead);
+    if (m_wakeWrite >= 0) close(m_wakeWrite);
+}
 
 bool BatchBackend::IsRegularFile(std::FILE* stream) {
     struct stat status;
@@ -36,19 +40,45 @@ bool BatchBackend::IsRegularFile(std::FILE* stream) {
 }
 
 int BatchBackend::Run() {
+    // The signals go to the interpreter thread, so that they interrupt a read there.
     sigset_t signals;
     sigemptyset(&signals);
-    for (int signal : {SIGINT, SIGHUP, SIGTERM}) sigaddset(&signals, signal);
+    add_exit_signals(signals);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    for (;;) {
-        m_messages.Wait([this] { return m_ended; }, infinite);
+    while (!Ended()) {
+        WaitForWake();
         m_messages.RunQueued();
-        bool ended = false;
-        m_messages.Update([&] { ended = m_ended; });
-        if (ended) break;
+        TakeExitSignal();
     }
     Flush();
-    return m_exitCode;
+    int signal = exit_signal();
+    return signal ? 128 + signal : m_exitCode;
+}
+
+bool BatchBackend::Ended() {
+    bool ended = false;
+    m_messages.Update([&] { ended = m_ended; });
+    return ended;
+}
+
+// Without a pipe, only sent messages and the interpreter's end wake the loop.
+void BatchBackend::WaitForWake() {
+    if (m_wakeRead < 0) {
+        m_messages.Wait([this] { return m_ended; }, infinite);
+        return;
+    }
+    pollfd wake = {m_wakeRead, POLLIN, 0};
+    if (poll(&wake, 1, -1) <= 0) return;
+    char bytes[64];
+    while (read(m_wakeRead, bytes, sizeof bytes) > 0) {
+    }
+}
+
+// The signal ends the story as the exit command does.
+void BatchBackend::TakeExitSignal() {
+    if (exit_signal() == 0 || m_exitTaken) return;
+    m_exitTaken = true;
+    if (m_frame) m_frame->OnCommand(resources::command_exit);
 }
 
 void BatchBackend::InputWanted(bool reading_line) {
@@ -60,13 +90,12 @@ void BatchBackend::InterpreterEnded(int exit_code) {
         m_ended = true;
         m_exitCode = exit_code;
     });
+    write_wake_byte(m_wakeWrite);
 }
 
-void BatchBackend::EndInputOnSignals() {
-    struct sigaction action = {};
-    action.sa_handler = on_signal;
-    action.sa_flags = SA_RESETHAND;  // no SA_RESTART: a read in progress returns
-    for (int signal : {SIGINT, SIGHUP, SIGTERM}) sigaction(signal, &action, nullptr);
+void BatchBackend::EndStoryOnSignals() {
+    catch_exit_signals(m_wakeWrite, exit_grace_seconds);
+    m_signalsCaught = true;
 }
 
 std::optional<std::string> BatchBackend::ReadInputLine() {
@@ -75,8 +104,8 @@ std::optional<std::string> BatchBackend::ReadInputLine() {
     if (!m_inputIsFile) std::fflush(m_out);
     std::string line;
     int c = EOF;
-    while (!signalled && (c = getc_unlocked(m_in)) != EOF && c != '\n') line += char(c);
-    if (signalled || (c == EOF && line.empty())) return std::nullopt;
+    while (!exit_signal() && (c = getc_unlocked(m_in)) != EOF && c != '\n') line += char(c);
+    if (exit_signal() || (c == EOF && line.empty())) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }

@@ -19,6 +19,7 @@ namespace platform {
 class BatchBackend final : public Backend {
 public:
     BatchBackend(int columns, int rows, std::FILE* in, std::FILE* out, std::FILE* err);
+    ~BatchBackend() override;
 
     // Called whenever the interpreter waits for input with nothing queued, on its thread.
     // Set before the interpreter thread starts.
@@ -28,13 +29,16 @@ public:
     void SetBeforeDialog(std::function<void()> before) { m_beforeDialog = std::move(before); }
 
     // The user-interface loop: runs sent messages until the interpreter thread ends, and
-    // returns its exit code. The end-of-input signals go to the other threads from then on,
-    // so that they interrupt the thread that reads the input.
+    // returns its exit code, or 128 + the signal's number after an exit signal. The exit
+    // signals go to the other threads from then on, so that they interrupt the thread that
+    // reads the input.
     int Run();
 
-    // Makes the first interrupt, hang-up or termination signal end the input, so that the
-    // story ends cleanly and closes its files; a second one ends the program at once.
-    static void EndInputOnSignals();
+    // Makes the first interrupt, hang-up or termination signal end the story as the exit
+    // command does, also one that computes and never reads: its output is written and its
+    // files closed. A story that has not ended two seconds later (stuck outside the
+    // interpreter) ends with the program. Later signals change nothing.
+    void EndStoryOnSignals();
 
     // One line of input without its line end; nothing at the end of the input.
     std::optional<std::string> ReadInputLine();
@@ -70,9 +74,16 @@ public:
     bool ScriptedInput() override { return true; }
     bool HasCaret() override { return false; }
     bool Paints() override { return false; }
+    // The output is UTF-8: any character that is not a control character.
+    bool ShowsCharacter(char32_t c) override {
+        return c >= 32 && (c < 127 || c >= 160) && c <= 0x10FFFF && (c < 0xD800 || c >= 0xE000);
+    }
 
 private:
     static bool IsRegularFile(std::FILE* stream);
+    bool Ended();
+    void WaitForWake();
+    void TakeExitSignal();
 
     int m_columns;
     int m_rows;
@@ -88,6 +99,9 @@ private:
     SentMessages m_messages;  // its lock guards the two fields below
     bool m_ended = false;
     int m_exitCode = 0;
+    bool m_signalsCaught = false;
+    bool m_exitTaken = false;  // the exit signal has been handled
+    int m_wakeRead = -1, m_wakeWrite = -1;  // the pipe that wakes the loop
 
     std::mutex m_streamLock;  // one reader or writer of the streams at a time
 };

@@ -80,7 +80,8 @@ Key translate_key(bool function_key, unsigned code) {
 std::optional<ViewKey> view_key(const Key& key) {
     switch (key.kind) {
     case KeyKind::character:
-        if (key.code >= 32 && key.code <= 126) return ViewKey{WM_CHAR, int(key.code)};
+        // Characters beyond ASCII too: the view gives them the story's codes.
+        if (key.code >= 32 && key.code != 127) return ViewKey{WM_CHAR, int(key.code)};
         return std::nullopt;
     case KeyKind::enter: return ViewKey{WM_CHAR, 13};
     case KeyKind::backspace: return ViewKey{WM_CHAR, 8};

@@ -31,8 +31,8 @@ struct ViewKey {
     bool operator==(const ViewKey&) const = default;
 };
 
-// The message that a key makes for the view: printable ASCII and the editing keys as
-// characters, the cursor block as virtual keys; nothing for the others.
+// The message that a key makes for the view: printable characters (ASCII and beyond) and the
+// editing keys as characters, the cursor block as virtual keys; nothing for the others.
 std::optional<ViewKey> view_key(const Key& key);
 
 // A mouse report of xterm's SGR kind: ESC [ < button ; column ; row, then M when a button

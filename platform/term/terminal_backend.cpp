@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cwctype>
 
+#include "platform/exit_signals.h"
 #include "platform/term/file_dialog.h"
 #include "platform/term/text.h"
 #include "resources/resources.h"
@@ -23,27 +24,9 @@ using namespace term;
 
 namespace {
 
-// What the signal handlers share with the loop: they only set a flag and write the pipe.
+// What the resize handler shares with the loop: it only writes the pipe.
 volatile std::sig_atomic_t wake_descriptor = -1;
-volatile std::sig_atomic_t exit_signalled = 0;
-constexpr int exit_signals[] = {SIGHUP, SIGTERM, SIGINT};
-struct sigaction previous_exit_actions[3];
 struct sigaction curses_resize_action;
-
-// A byte in the pipe wakes the loop; when the pipe is full, the loop is awake already.
-void write_wake_byte(int descriptor) {
-    if (descriptor < 0) return;
-    int saved = errno;
-    char byte = 0;
-    ssize_t ignored = write(descriptor, &byte, 1);
-    (void)ignored;
-    errno = saved;
-}
-
-extern "C" void on_exit_signal(int) {
-    exit_signalled = 1;
-    write_wake_byte(wake_descriptor);
-}
 
 // curses learns of the new size through its own handler; the loop is woken, whichever thread
 // the signal came to.
@@ -54,17 +37,6 @@ extern "C" void on_resize_signal(int signal, siginfo_t* info, void* context) {
         curses_resize_action.sa_handler(signal);
     }
     write_wake_byte(wake_descriptor);
-}
-
-void install_exit_handlers() {
-    struct sigaction action = {};
-    action.sa_handler = on_exit_signal;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 3; ++i) sigaction(exit_signals[i], &action, &previous_exit_actions[i]);
-}
-
-void restore_exit_handlers() {
-    for (int i = 0; i < 3; ++i) sigaction(exit_signals[i], &previous_exit_actions[i], nullptr);
 }
 
 void install_resize_handler() {
@@ -104,11 +76,10 @@ bool TerminalBackend::Start(std::string& error) {
         return false;
     }
     wake_descriptor = m_wakeWrite;
-    exit_signalled = 0;
     // Before curses starts, so that it leaves these signals to us.
-    install_exit_handlers();
+    catch_exit_signals(m_wakeWrite);
     if (!m_screen.Open(m_in, m_out, error)) {
-        restore_exit_handlers();
+        release_exit_signals();
         return false;
     }
     install_resize_handler();
@@ -127,7 +98,7 @@ void TerminalBackend::Stop() {
     m_started = false;
     restore_resize_handler();
     m_screen.Close();
-    restore_exit_handlers();
+    release_exit_signals();
     wake_descriptor = -1;
 }
 
@@ -210,8 +181,16 @@ void TerminalBackend::FireTimers() {
     }
 }
 
+// A character of one cell in a UTF-8 locale; in another locale, ASCII only.
+bool TerminalBackend::ShowsCharacter(char32_t c) { return shows_in_one_cell(c); }
+
+int TerminalBackend::ExitSignal() const {
+    if (int signal = exit_signal()) return signal;
+    return m_hungUp ? SIGHUP : 0;
+}
+
 void TerminalBackend::TakeSignals() {
-    if (!(exit_signalled || m_hungUp) || m_exitSent) return;
+    if (!ExitSignal() || m_exitSent) return;
     m_exitSent = true;
     // Nobody is left to answer a dialog.
     for (DialogBox* box : m_dialogs) box->End(dialog_cancel);

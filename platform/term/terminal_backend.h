@@ -38,6 +38,10 @@ public:
     int Run();
     // Gives the terminal back as it was; again or from the destructor it does nothing.
     void Stop();
+    // The interrupt, hang-up or termination signal that ended the program (a terminal gone
+    // away counts as a hang-up), or 0.
+    int ExitSignal() const;
+    bool ShowsCharacter(char32_t c) override;
 
     // The smallest terminal that shows the screen; a smaller one shows only a notice.
     static constexpr int min_columns = 20, min_rows = 5;

@@ -1,6 +1,11 @@
 // text.cpp: UTF-8 conversion and word wrap for the terminal.
 #include "platform/term/text.h"
 
+#include <langinfo.h>
+
+#include <cstring>
+#include <cwchar>
+
 namespace platform::term {
 
 namespace {
@@ -89,6 +94,13 @@ std::vector<std::wstring> wrap_text(std::wstring_view text, int width) {
         start = end + 1;
     }
     return lines;
+}
+
+bool shows_in_one_cell(char32_t c) {
+    if (c >= 32 && c < 127) return true;
+    const char* codeset = nl_langinfo(CODESET);
+    bool utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    return utf8 && c >= 160 && wcwidth(wchar_t(c)) == 1;
 }
 
 std::wstring printable(std::wstring_view text) {

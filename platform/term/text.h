@@ -17,6 +17,11 @@ std::string narrow(std::wstring_view text);
 // a word that is longer than a line; '\n' ends a line.
 std::vector<std::wstring> wrap_text(std::wstring_view text, int width);
 
+// Whether the terminal shows the character in one cell: in a UTF-8 locale (as the terminal's
+// set-up chose it), one of width 1; in any other, printable ASCII only, since what a byte
+// beyond it shows is not known.
+bool shows_in_one_cell(char32_t c);
+
 // The text with characters that a terminal would take as controls shown as blanks, and those
 // that are no characters (a byte that is not UTF-8) as "?".
 std::wstring printable(std::wstring_view text);

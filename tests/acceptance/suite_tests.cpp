@@ -41,10 +41,9 @@ const SuiteCase suite_cases[] = {
      {"cells 24 by 80", "units 80 by 24"}, {}},
     {"simple_test_v7", "tests/minimal/simple_test.z7", "", {"--width", "80", "--height", "24"},
      {"cells 24 by 80", "units 80 by 24"}, {}},
-    // print_unicode is not provided: its runtime error is ignored and the test runs on to its
-    // input part, which escape ends
+    // the story's Unicode table and print_unicode, then its input part, which escape ends
     {"unicode", "tests/unicode/unicode.z5", "[27]\n", {},
-     {"Now, testing print_unicode()...", "Now, testing input (ESC to quit)..."}, {}},
+     {"trademark symbols \u20ac \u00a9 \u2122", "0100 : \u0100\u0101\u0102", "Now, testing input (ESC to quit)..."}, {}},
     {"evalstream", "tests/dannii/evalstream.z5", "\n", {}, {"Stopping, interpreter is only version 0.2."}, {}},
     {"op_parchment", "tests/dannii/op-parchment.z5", "\n", {}, {"Stopping, interpreter is only version 0.2."}, {}},
 };

@@ -44,7 +44,6 @@ TEST_F(Dispatch, VarOpcode24IsNotInEveryVersion) {
 
 TEST_F(Dispatch, IllegalOpcodesAreFatalUnlessErrorsAreIgnored) {
     const Code illegal[] = {
-        opext(11, {small(65)}),
         opext(13, {}),
         Code{0x00, 1, 2},
         op2v(0, {small(1), small(2)}),
@@ -74,12 +73,12 @@ TEST_F(Dispatch, ExtendedNumbersAbove28AreSkippedSilently) {
     }
 }
 
-TEST_F(Dispatch, CheckUnicodeConsumesItsStoreByte) {
+TEST_F(Dispatch, CheckUnicodeStoresItsAnswerAndGoesOn) {
     StoryBuilder story(5);
     story.code(opext(12, {small(65)}) + Code{g1} + op2(13, small(g0), small(1)) + quit);
     ASSERT_EQ(run(story), RunEnd::quit);
     EXPECT_EQ(global(g0), 1);
-    EXPECT_EQ(global(g1), 0);
+    EXPECT_EQ(global(g1), 3);  // 'A' can be printed and typed
 }
 
 TEST_F(Dispatch, CallVs2TakesSevenArgumentsFromTwoTypeBytes) {
@@ -99,6 +98,25 @@ TEST_F(Dispatch, PcOutsideTheStoryIsFatal) {
     user_options.ignore_errors = 1;
     EXPECT_EQ(run(story), RunEnd::fatal);
     EXPECT_EQ(last_fatal(), "Jump to illegal address");
+}
+
+// The story's last byte may start an instruction; the byte after it may not.
+TEST_F(Dispatch, TheLastInstructionStartsOnTheStorysLastByte) {
+    struct Case {
+        int last_byte;
+        RunEnd end;
+        const char* fatal;
+    };
+    // quit ends the story there; after a nop pc is at the end, with the padding's zeros (an
+    // illegal opcode) after it.
+    for (Case c : {Case{0xBA, RunEnd::quit, ""}, Case{0xB4, RunEnd::fatal, "Jump to illegal address"}}) {
+        StoryBuilder story(5, 0x1100);
+        story.code(op1(12, large(0x10FF - (StoryBuilder::code_start + 3) + 2)));  // jump to 0x10FF
+        story.byte(0x10FF, c.last_byte);
+        user_options.ignore_errors = 0;
+        EXPECT_EQ(run(story), c.end) << c.last_byte;
+        EXPECT_EQ(last_fatal(), c.fatal) << c.last_byte;
+    }
 }
 
 TEST_F(Dispatch, PiracyBranchesAndMakeMenuDoesNot) {

@@ -341,6 +341,10 @@ TEST_F(Objects, ASearchSeesTheStoriesOwnChangesToTheList) {
         } cases[] = {
             {"storeb on a size byte", opv(2, {large(first_size), small(0), small(7)}), zword(first_size + 1)},
             {"storew on the table's address", opv(1, {large(pointer), small(0), large(empty_table)}), 0},
+            // The word's first byte, the name's last, was not read by the search; its second was.
+            {"storew whose second byte is a size byte",
+             opv(1, {large(first_size - 1), small(0), large(world.story.bytes[first_size - 1] << 8 | 7)}),
+             zword(first_size + 1)},
             // Variable 530 is the word at 0x100 + 2 * 514 = 0x504: the name's last byte and a size byte.
             {"store through a variable number past 255",
              op2(13, large(530), large(world.story.bytes[first_size - 1] << 8 | 7)), zword(first_size + 1)},
@@ -360,35 +364,72 @@ TEST_F(Objects, ASearchSeesTheStoriesOwnChangesToTheList) {
 }
 
 // Global variables change without a guarded store: a list that lies among them is searched
-// afresh each time.
+// afresh each time, wherever among the 240 it lies.
 TEST_F(Objects, AListAmongTheGlobalsIsSearchedEachTime) {
-    World world(5);
-    const int table = StoryBuilder::globals + 2 * (24 - 16);  // global 24 onwards
-    world.story.word(world.entry(1) + 12, table);
-    const int bytes[] = {0, 0x47, 0x12, 0x34, 0};  // no name, property 7 of two bytes, the end
-    for (int i = 0; i < 5; ++i) world.story.byte(table + i, bytes[i]);
-    // get_prop_addr 1 7 -> g0; store 24 0x0005 (property 7 becomes property 5 of one byte);
-    // get_prop_addr 1 7 -> g1
-    world.story.code(op2(18, small(1), small(7)) + Code{g0} + op2(13, small(24), small(5)) +
-                     op2(18, small(1), small(7)) + Code{g1} + quit);
-    ASSERT_EQ(run(world.story), RunEnd::quit);
-    EXPECT_EQ(global(g0), table + 2);
-    EXPECT_EQ(global(g1), 0);
+    for (int variable : {24, 16 + 136, 16 + 200, 16 + 239}) {
+        World world(5);
+        const int table = StoryBuilder::globals + 2 * (variable - 16);
+        world.story.word(world.entry(1) + 12, table);
+        const int bytes[] = {0, 0x47, 0x12, 0x34, 0};  // no name, property 7 of two bytes, the end
+        for (int i = 0; i < 5; ++i) world.story.byte(table + i, bytes[i]);
+        // get_prop_addr 1 7 -> g0; store variable 0x0005 (property 7 becomes property 5 of one
+        // byte); get_prop_addr 1 7 -> g1
+        world.story.code(op2(18, small(1), small(7)) + Code{g0} + op2(13, small(variable), small(5)) +
+                         op2(18, small(1), small(7)) + Code{g1} + quit);
+        ASSERT_EQ(run(world.story), RunEnd::quit);
+        EXPECT_EQ(global(g0), table + 2) << variable;
+        EXPECT_EQ(global(g1), 0) << variable;
+        free_story();
+    }
 }
 
-// restore_undo puts back a list that a remembered search saw changed.
-TEST_F(Objects, UndoPutsBackTheListASearchSawChanged) {
-    World world = property_world(5);
+// restore_undo, restore and the restore of a table put back a list that a remembered search
+// saw changed.
+TEST_F(Objects, RestoresPutBackTheListASearchSawChanged) {
     const zword first_size = 0x505;
     Code change = opv(2, {large(first_size), small(0), small(7)}) +  // storeb: property 10 becomes 7
-                  op2(18, small(1), small(7)) + Code{g0} +           // remembered with the change
-                  opext(10, {}) + Code{g3};                          // restore_undo
-    // save_undo -> g2; je g2 2 (back from the undo) jumps over the change.
-    world.story.code(opext(9, {}) + Code{g2} + op2(1, var(g2), small(2)) + Code{0xC0 | int(change.size() + 2)} +
-                     change + op2(18, small(1), small(7)) + Code{g1} + quit);
+                  op2(18, small(1), small(7)) + Code{g0};            // remembered with the change
+    // save -> g2; je g2 2 (back from the restore) jumps over the change and the restore.
+    auto around = [&](int save, int restore) {
+        Code changed = change + opext(restore, {}) + Code{g3};
+        return opext(save, {}) + Code{g2} + op2(1, var(g2), small(2)) + Code{0xC0 | int(changed.size() + 2)} +
+               changed;
+    };
+    // The size byte alone saved to an auxiliary file, and read back after the change.
+    Code table = opext(0, {large(first_size), small(1)}) + Code{g2} + change +
+                 opext(1, {large(first_size), small(1)}) + Code{g3};
+    struct Case {
+        const char* name;
+        Code code;
+        int saved;  // what the save stores, as seen at the end
+    };
+    for (const Case& c : {Case{"undo", around(9, 10), 2}, Case{"saved game", around(0, 1), 2},
+                          Case{"table", table, 1}}) {
+        World world = property_world(5);
+        world.story.code(c.code + op2(18, small(1), small(7)) + Code{g1} + quit);
+        start_story(world.story.save(dir));
+        std::string file = dir.file("objects.sav");
+        fake.file_answers = {file, file};
+        ASSERT_EQ(continue_story(), RunEnd::quit) << c.name;
+        EXPECT_EQ(global(g2), c.saved) << c.name;
+        EXPECT_EQ(global(g1), first_size + 3) << c.name << ": property 7 where it was before the change";
+        free_story();
+    }
+}
+
+// A restart reads the list from the file again: the search remembered with a change is gone.
+TEST_F(Objects, ARestartPutsBackTheListASearchSawChanged) {
+    World world = property_world(5);
+    const zword first_size = 0x505;
+    world.story.code(opv(2, {large(first_size), small(0), small(7)}) + op2(18, small(1), small(7)) + Code{g0} + quit);
+    uint32_t search = world.story.code(op2(18, small(1), small(7)) + Code{g1} + quit);
     ASSERT_EQ(run(world.story), RunEnd::quit);
-    EXPECT_EQ(global(g2), 2) << "the undo was restored";
-    EXPECT_EQ(global(g1), first_size + 3) << "property 7 where it was before the change";
+    EXPECT_EQ(global(g0), first_size + 1);
+    restart_story();
+    machine.pc = search;
+    machine.exit_level = 0;  // the quit set it
+    ASSERT_EQ(continue_story(), RunEnd::quit);
+    EXPECT_EQ(global(g1), first_size + 3);
 }
 
 TEST_F(Objects, GetNextPropWalksTheList) {

@@ -57,7 +57,9 @@ TEST_F(StatusTest, TimeOfDayOnATwelveHourClock) {
         const char* shown;
     };
     for (Case c : {Case{0, 5, "Time: 12:05 am"}, Case{13, 30, "Time:  1:30 pm"},
-                   Case{11, 59, "Time: 11:59 am"}}) {
+                   Case{11, 59, "Time: 11:59 am"}, Case{12, 0, "Time: 12:00 pm"},
+                   Case{12, 9, "Time: 12:09 pm"}, Case{0, 0, "Time: 12:00 am"},
+                   Case{23, 59, "Time: 11:59 pm"}, Case{9, 10, "Time:  9:10 am"}}) {
         std::string row = status_row(3, 80, c.hours, c.minutes, true);
         EXPECT_EQ(row.find(c.shown), 80u - 20) << c.shown;
         free_story();

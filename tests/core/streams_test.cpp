@@ -88,6 +88,24 @@ TEST_F(StreamsTest, FormattedTableAtWidthZeroFollowsTheLowerWindow) {
     EXPECT_EQ(get_word(0x400 + 2 + 19 + 2 + 4), 0);  // the list of lines ends
 }
 
+// A word that ends exactly at the width stays on its line; only one that would pass it breaks.
+TEST_F(StreamsTest, FormattedTableBreaksOnlyPastTheWidth) {
+    struct Case {
+        int width;  // of the stream, or 0: the lower window's 20 columns
+        const char* text;
+        const char* first_line;
+        const char* second_line;
+    };
+    for (Case c : {Case{0, "aaaa bbbb cccc ddddd eeee", "aaaa bbbb cccc ddddd", "eeee"},
+                   Case{10, "12345 7890 next", "12345 7890", "next"}}) {
+        ASSERT_EQ(run_code(5, redirect(0x400, c.width) + print_text(c.text) + output_stream(-3)), RunEnd::quit);
+        std::string first = table_text(0x400);
+        EXPECT_EQ(first, c.first_line) << c.text;
+        EXPECT_EQ(table_text(zword(0x400 + 2 + first.size())), c.second_line) << c.text;
+        free_story();
+    }
+}
+
 TEST_F(StreamsTest, VersionSixKeepsTheWidthOfTheLastLine) {
     Code body = redirect(0x400, 0) + print_text("aaaa bbbb cccc dddd eeee") + output_stream(-3);
     ASSERT_EQ(run_code(6, body), RunEnd::quit);
@@ -165,20 +183,29 @@ TEST_F(StreamsTest, AfterAMessageTheWindowStyleReturnsToTheScreenNotTheTable) {
     EXPECT_EQ(get_word(0x400), 0);
 }
 
+// Sixteen words of four letters take 79 columns; a word that ends exactly at the 80th stays on
+// the line.
 TEST_F(StreamsTest, TranscriptWrapsAtEightyColumnsBetweenWords) {
-    std::string path = dir.file("play.scr");
-    std::string words;
-    for (int i = 0; i < 20; ++i) words += "word ";
-    StoryBuilder story(5);
-    story.code(output_stream(2) + print_text(words + "end") + new_line() + output_stream(-2) + quit);
-    start_story(story.save(dir), 10, 120);
-    fake.file_answers.push_back(path);
-    ASSERT_EQ(continue_story(), RunEnd::quit);
-    std::string line = "word";
-    for (int i = 1; i < 16; ++i) line += " word";
-    EXPECT_EQ(read_file(path), line + "\nword word word word end\n");
-    EXPECT_FALSE(transcript_active);
-    EXPECT_EQ(get_byte(17) & 1, 0);
+    std::string sixteen = "word";
+    for (int i = 1; i < 16; ++i) sixteen += " word";
+    struct Case {
+        std::string text;
+        std::string transcript;
+    };
+    for (const Case& c : {Case{sixteen + " word word word word end", sixteen + "\nword word word word end\n"},
+                          Case{sixteen + "s next", sixteen + "s\nnext\n"}}) {
+        std::string path = dir.file("play.scr");
+        std::remove(path.c_str());
+        StoryBuilder story(5);
+        story.code(output_stream(2) + print_text(c.text) + new_line() + output_stream(-2) + quit);
+        start_story(story.save(dir), 10, 120);
+        fake.file_answers.push_back(path);
+        ASSERT_EQ(continue_story(), RunEnd::quit);
+        EXPECT_EQ(read_file(path), c.transcript);
+        EXPECT_FALSE(transcript_active);
+        EXPECT_EQ(get_byte(17) & 1, 0);
+        free_story();
+    }
 }
 
 TEST_F(StreamsTest, TranscriptHeaderBitAndFileNameReuse) {
@@ -208,6 +235,77 @@ TEST_F(StreamsTest, ATranscriptThatCannotBeOpenedSaysSo) {
     EXPECT_FALSE(transcript_active);
     EXPECT_EQ(get_byte(17) & 1, 0);
     EXPECT_EQ(fake.row(1), "Cannot open file");
+}
+
+// Every write to /dev/full fails once it reaches the device, as on a full disk.
+constexpr const char* full_disk = "/dev/full";
+
+static int count_of(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+struct TranscriptFailureCase {
+    const char* name;
+    Code body;  // the story after it turns the transcript on
+};
+
+class TranscriptFailure : public StreamsTest, public ::testing::WithParamInterface<TranscriptFailureCase> {};
+
+// The transcript goes to a full disk: its first failed write closes it with one message, and
+// the story goes on, with its recording.
+TEST_P(TranscriptFailure, SaysSoOnceAndTheStoryGoesOn) {
+    std::string recording = dir.file("game.rec");
+    StoryBuilder story(5);
+    story.code(output_stream(2) + output_stream(4) + GetParam().body + print_text("go on") + new_line() + quit);
+    start_story(story.save(dir), 10, 40);
+    fake.file_answers = {full_disk, recording};
+    ASSERT_EQ(continue_story(), RunEnd::quit);
+    record_line("look", 13);
+    free_story();  // a failure found only now is said now
+    const char* message = "Error writing transcript file";
+    EXPECT_EQ(count_of(fake.output, message), 1) << fake.output;
+    EXPECT_NE(fake.output.find("go on"), std::string::npos);
+    EXPECT_FALSE(transcript_active);
+    EXPECT_EQ(read_file(recording), "look\n");
+}
+
+// Prints the text the given number of times, in a loop on global g0.
+static Code print_repeated(const std::string& text, int times) {
+    Code body = print_text(text);
+    // dec_chk g0 1, back to the loop's start unless g0 is now below 1.
+    int back = -int(body.size() + 5) + 2;
+    Code loop = body + op2(4, small(g0), small(1)) + Code{(back >> 8) & 0x3F, back & 0xFF};
+    return op2(13, small(g0), large(times)) + loop;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FullDisk, TranscriptFailure,
+    ::testing::Values(
+        // Found when the story closes the transcript.
+        TranscriptFailureCase{"AtTheClose", print_text("hello") + new_line() + output_stream(-2)},
+        // Found while a word is handed on: said at the next line end.
+        TranscriptFailureCase{"InAWord", print_repeated("abcdefgh ", 1000) + new_line()},
+        // Found when the story ends.
+        TranscriptFailureCase{"AtTheEnd", Code{}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StreamsTest, ARecordingOnAFullDiskSaysSoOnceAndTheTranscriptGoesOn) {
+    start(5);
+    std::string transcript = dir.file("game.scr");
+    fake.file_answers = {transcript, full_disk};
+    transcript_open();
+    record_open();
+    ASSERT_TRUE(record_active);
+    record_line("look", 13);
+    EXPECT_FALSE(record_active);
+    record_line("again", 13);
+    record_key(129);
+    print_cstring("more\n");
+    transcript_close();
+    EXPECT_EQ(count_of(fake.output, "Error writing recording file"), 1) << fake.output;
+    EXPECT_EQ(read_file(transcript), "Error writing recording file\nmore\n");
 }
 
 TEST_F(StreamsTest, ErasedInputIsWrittenAgainWhole) {

@@ -119,15 +119,25 @@ TEST_F(Text, Version2HasOneAbbreviationBank) {
     EXPECT_EQ(decoded(story, {1, 5, 2, 6}), "oxA") << "2 is a shift, not a bank";
 }
 
+// Strings without an end mark: the story's last word is decoded; a word that would take its
+// second byte from past the end is not.
 TEST_F(Text, StringsStopAtTheEndOfTheImage) {
-    StoryBuilder story(3, 0x3000);
-    std::vector<zword> words = pack_zchars(letters("abcdef"));
-    story.word(0x2FFC, words[0]);
-    story.word(0x2FFE, words[1] & 0x7FFF);  // the story's last word has no end mark
-    start_story(story.save(dir));
-    decode_text(text_byte_address, 0x2FFC);
-    flush_word_buffer();
-    EXPECT_EQ(fake.output, "abcdef");
+    const zword abc = pack_zchars(letters("abc"))[0] & 0x7FFF;
+    const zword def = pack_zchars(letters("def"))[0] & 0x7FFF;
+    struct Case {
+        uint32_t at;
+        std::vector<int> bytes;
+        const char* shown;
+    };
+    for (const Case& c : {Case{0x2FFC, {abc >> 8, abc & 0xFF, def >> 8, def & 0xFF}, "abcdef"},
+                          Case{0x2FFD, {abc >> 8, abc & 0xFF, def >> 8}, "abc"}}) {
+        StoryBuilder story(3, 0x3000);
+        for (size_t i = 0; i < c.bytes.size(); ++i) story.byte(c.at + uint32_t(i), c.bytes[i]);
+        start_story(story.save(dir));
+        decode_text(text_byte_address, zword(c.at));
+        flush_word_buffer();
+        EXPECT_EQ(fake.output, c.shown) << c.at;
+    }
 }
 
 TEST_F(Text, ByteAddressesWrapAtTheTopOfMemory) {

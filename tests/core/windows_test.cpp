@@ -159,6 +159,36 @@ TEST_F(WindowsTest, TheUpperWindowIsFixedPitch) {
     EXPECT_EQ(fake.styles[0][0], 2 | 8);
 }
 
+// Bit 1 of flags 2 asks for fixed pitch in the lower window; a story may clear it again.
+TEST_F(WindowsTest, TheFixedPitchBitOfFlagsTwoTurnsOnAndOff) {
+    Code storeb_flags2 = opv(2, {small(0), small(17), small(2)});
+    Code clearb_flags2 = opv(2, {small(0), small(17), small(0)});
+    ASSERT_EQ(run_code(5, storeb_flags2 + print_text("a") + clearb_flags2 + print_text("b")), RunEnd::quit);
+    EXPECT_EQ(fake.row(1), "ab");
+    EXPECT_EQ(fake.styles[0][0], 8);
+    EXPECT_EQ(fake.styles[0][1], 0);
+    EXPECT_EQ(header.flags2 & 2, 0);
+    EXPECT_EQ(get_byte(17) & 2, 0);
+}
+
+// buffer_mode 0 places text character by character, breaking words at the margin; 1 wraps
+// whole words again.
+TEST_F(WindowsTest, BufferModeSwitchesBetweenWordWrapAndBreakingInsideWords) {
+    struct Case {
+        int flag;
+        const char* first_row;
+        const char* second_row;
+    };
+    for (Case c : {Case{0, "12345678 a", "bcd"}, Case{1, "12345678", "abcd"}}) {
+        Code body = opv(18, {small(1 - c.flag)}) + opv(18, {small(c.flag)}) + print_text("12345678 abcd");
+        ASSERT_EQ(run_code(5, body, 10, 10), RunEnd::quit);
+        EXPECT_EQ(fake.row(1), c.first_row) << c.flag;
+        EXPECT_EQ(fake.row(2), c.second_row) << c.flag;
+        EXPECT_EQ(buffering, c.flag == 1);
+        free_story();
+    }
+}
+
 TEST_F(WindowsTest, ColoursZeroKeepOneDefaultsMinusOneActsLikeZero) {
     struct Case {
         int fg, bg;
@@ -173,10 +203,10 @@ TEST_F(WindowsTest, ColoursZeroKeepOneDefaultsMinusOneActsLikeZero) {
     }
 }
 
-TEST_F(WindowsTest, SetFontStoresOneAndChangesNothing) {
+TEST_F(WindowsTest, SetFontFourAnswersThePreviousFontAndTextGoesOn) {
     ASSERT_EQ(run_code(5, opext(4, {small(4)}) + Code{g0} + print_text("x")), RunEnd::quit);
     EXPECT_EQ(global(g0), 1);
-    EXPECT_EQ(windows[0].font_number, 1);
+    EXPECT_EQ(windows[0].font_number, 4);
     EXPECT_EQ(fake.row(1), "x");
 }
 

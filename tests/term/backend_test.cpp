@@ -182,7 +182,7 @@ TEST_F(TerminalBackendTest, KeysReachTheViewAsCharactersAndVirtualKeys) {
     terminal.Type("ab ~\r\x7f\x08\t");
     terminal.Type("\033OA\033OB\033OD\033OC\033[A\033[B\033[D\033[C");  // both forms of the arrows
     terminal.Type("\033OH\033OF\033[1~\033[4~\033[3~\033[2~\033[5~\033[6~");
-    terminal.Type("\xC3\xA9\033[99;9~\x02");  // later work, an unknown key, Ctrl+B: nothing
+    terminal.Type("\xC3\xA9\033[99;9~\x02");  // UTF-8 e-acute; an unknown key, Ctrl+B: nothing
     terminal.Type("\x11");
     Run();
     EXPECT_EQ(view.messages,
@@ -190,7 +190,7 @@ TEST_F(TerminalBackendTest, KeysReachTheViewAsCharactersAndVirtualKeys) {
                                     character(8), character(8), character(9), key_down(0x26), key_down(0x28),
                                     key_down(0x25), key_down(0x27), key_down(0x26), key_down(0x28), key_down(0x25),
                                     key_down(0x27), key_down(0x24), key_down(0x23), key_down(0x24), key_down(0x23),
-                                    key_down(0x2E), key_down(0x2D), key_down(0x21), key_down(0x22)}));
+                                    key_down(0x2E), key_down(0x2D), key_down(0x21), key_down(0x22), character(0xE9)}));
     EXPECT_EQ(frame.commands, std::vector<int>{resources::command_exit});
 }
 
@@ -280,12 +280,17 @@ TEST_F(TerminalBackendTest, AResizeTellsTheViewUnlessTheTerminalIsTooSmall) {
 
 TEST_F(TerminalBackendTest, SentMessagesRunOnTheLoopsThreadAndTimersFire) {
     std::thread::id ran_on;
-    std::thread other([&] { backend.Send([&] { ran_on = std::this_thread::get_id(); }); });
+    // The timer is set by the sent message, so that the loop runs until both have been seen.
+    std::thread other([&] {
+        backend.Send([&] {
+            ran_on = std::this_thread::get_id();
+            backend.SetTimer(view, 7, 1);
+        });
+    });
     view.on_timer = [&] {
         backend.KillTimer(view, 7);
         backend.Quit();
     };
-    backend.SetTimer(view, 7, 1);
     Run();
     other.join();
     EXPECT_EQ(ran_on, std::this_thread::get_id());

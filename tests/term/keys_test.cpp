@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ViewKeyCase{{KeyKind::character, 'a'}, ViewKey{WM_CHAR, 'a'}},
                       ViewKeyCase{{KeyKind::character, ' '}, ViewKey{WM_CHAR, ' '}},
                       ViewKeyCase{{KeyKind::character, '~'}, ViewKey{WM_CHAR, '~'}},
-                      ViewKeyCase{{KeyKind::character, 0xE9}, std::nullopt},  // later work
+                      ViewKeyCase{{KeyKind::character, 0xE9}, ViewKey{WM_CHAR, 0xE9}},  // the view finds its code
                       ViewKeyCase{{KeyKind::enter}, ViewKey{WM_CHAR, 13}},
                       ViewKeyCase{{KeyKind::backspace}, ViewKey{WM_CHAR, 8}},
                       ViewKeyCase{{KeyKind::tab}, ViewKey{WM_CHAR, 9}},

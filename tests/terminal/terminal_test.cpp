@@ -231,9 +231,41 @@ TEST_F(TerminalTest, ATerminationSignalClosesTheStoryAndItsTranscript) {
     ASSERT_TRUE(Shows("Taken."));
     ASSERT_TRUE(Prompt());
     tmux->Signal("TERM");
-    EXPECT_TRUE(Shows("[exit 0, terminal restored]"));
+    EXPECT_TRUE(Shows("[exit 143, terminal restored]"));
     EXPECT_NE(read_file(folder.path / "lantern.rec").find("take note"), std::string::npos);
 }
+
+struct ExitSignal {
+    const char* name;
+    int status;
+};
+
+void PrintTo(const ExitSignal& signal, std::ostream* out) { *out << "SIG" << signal.name; }
+
+class TerminalSignal : public TerminalTest, public ::testing::WithParamInterface<ExitSignal> {};
+
+// The story computes for ever once it has read its line: the signal still ends it with its
+// transcript and recording whole.
+TEST_P(TerminalSignal, EndsAStoryThatNeverReadsAgainWithItsFilesWhole) {
+    fs::copy_file(std::string(TELLMOOR_STORIES) + "/../tests/fixtures/signal/busy.z5", folder.path / "busy.z5");
+    Start("busy.z5");
+    ASSERT_TRUE(Shows("busy.scr"));  // the transcript's file dialog
+    tmux->Keys("Enter");
+    ASSERT_TRUE(Shows("busy.rec"));
+    tmux->Keys("Enter");
+    ASSERT_TRUE(Shows("Type a line."));
+    tmux->Type("hello");
+    tmux->Keys("Enter");
+    ASSERT_TRUE(Shows("Computing."));
+    tmux->Signal(GetParam().name);
+    EXPECT_TRUE(Shows("[exit " + std::to_string(GetParam().status) + ", terminal restored]"));
+    EXPECT_NE(read_file(folder.path / "busy.scr").find("Computing."), std::string::npos);
+    EXPECT_EQ(read_file(folder.path / "busy.rec"), "hello\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSignal, TerminalSignal,
+                         ::testing::Values(ExitSignal{"INT", 130}, ExitSignal{"HUP", 129}, ExitSignal{"TERM", 143}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TerminalTest, AMacroIsAddedKeptAndUsed) {
     Start("lantern.z5");

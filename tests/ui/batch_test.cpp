@@ -16,17 +16,36 @@
 
 namespace fs = std::filesystem;
 
-TEST(BatchInput, BracketedCodesStandForOneCodeEach) {
-    EXPECT_EQ(parse_input_line("go n"), (std::vector<int>{'g', 'o', ' ', 'n'}));
-    EXPECT_EQ(parse_input_line("[1003]"), (std::vector<int>{1003}));
-    EXPECT_EQ(parse_input_line("a[129]b"), (std::vector<int>{'a', 129, 'b'}));
-    EXPECT_EQ(parse_input_line("[91]"), (std::vector<int>{'['}));
-    // Not a code: kept as typed.
-    EXPECT_EQ(parse_input_line("[x]"), (std::vector<int>{'[', 'x', ']'}));
-    EXPECT_EQ(parse_input_line("[]"), (std::vector<int>{'[', ']'}));
-    EXPECT_EQ(parse_input_line("[12"), (std::vector<int>{'[', '1', '2'}));
-    EXPECT_EQ(parse_input_line(""), std::vector<int>{});
-}
+struct InputLineCase {
+    std::string line;
+    std::vector<int> codes;
+};
+
+void PrintTo(const InputLineCase& c, std::ostream* out) { *out << ::testing::PrintToString(c.line); }
+
+class BatchInput : public ::testing::TestWithParam<InputLineCase> {};
+
+TEST_P(BatchInput, GivesTheCodesOfTheLine) { EXPECT_EQ(parse_input_line(GetParam().line), GetParam().codes); }
+
+INSTANTIATE_TEST_SUITE_P(
+    BracketedCodesStandForOneCodeEach, BatchInput,
+    ::testing::Values(InputLineCase{"go n", {'g', 'o', ' ', 'n'}}, InputLineCase{"[1003]", {1003}},
+                      InputLineCase{"a[129]b", {'a', 129, 'b'}}, InputLineCase{"[91]", {'['}},
+                      InputLineCase{"[0]", {0}}, InputLineCase{"[255]", {255}},
+                      InputLineCase{"[1000][1007]", {1000, 1007}},
+                      // Not a code: kept as typed.
+                      InputLineCase{"[x]", {'[', 'x', ']'}}, InputLineCase{"[]", {'[', ']'}},
+                      InputLineCase{"[12", {'[', '1', '2'}}, InputLineCase{"", {}},
+                      // Above 255 and no hot key: typed as its text, never cut to a character.
+                      InputLineCase{"[300]", {'[', '3', '0', '0', ']'}},
+                      InputLineCase{"[256]x", {'[', '2', '5', '6', ']', 'x'}},
+                      InputLineCase{"[999]", {'[', '9', '9', '9', ']'}},
+                      InputLineCase{"[1008]", {'[', '1', '0', '0', '8', ']'}},
+                      InputLineCase{"[65836]", {'[', '6', '5', '8', '3', '6', ']'}},
+                      // A NUL byte drops only itself: it would read as an expired timeout.
+                      InputLineCase{std::string("lo\0ok", 5), {'l', 'o', 'o', 'k'}},
+                      InputLineCase{std::string("\0", 1), {}},
+                      InputLineCase{std::string("[1\0]", 4), {'[', '1', ']'}}));
 
 TEST(CommandLineOptions, ParsesEachOptionAndRefusesBadOnes) {
     const char* good[] = {"tellmoor", "--batch", "--width", "60", "--height", "30",
@@ -148,6 +167,12 @@ TEST_F(BatchRun, TheEndOfInputEndsTheStoryAndClosesItsRecording) {
     EXPECT_EQ(out.back(), '\n');
 }
 
+TEST_F(BatchRun, ANulByteInALineDropsOnlyItself) {
+    ASSERT_EQ(Run(std::string(TELLMOOR_STORIES "/lantern.z5"), std::string("lo\0ok\n", 6)), 0);
+    EXPECT_NE(out.find(">look\n"), std::string::npos) << out;
+    EXPECT_EQ(Count(out, "A low kitchen"), 2);
+}
+
 TEST_F(BatchRun, AKeyReadTakesTheFirstCodeOfALine) {
     // The hot key for a new game asks a yes or no question: "no thanks" answers no.
     ASSERT_EQ(Run(std::string(TELLMOOR_STORIES "/lantern.z5"), "[1004]\nno thanks\nlook\n"), 0);
@@ -187,15 +212,16 @@ TEST_F(BatchRun, StrictEndsTheStoryAtItsFirstRuntimeError) {
 }
 
 TEST_F(BatchRun, CharactersAboveAsciiAreWrittenAsUtf8) {
-    // print_char 224; new_line; quit
-    std::ofstream(dir / "char.z5", std::ios::binary) << tiny_story("\xE5\x7F\xE0\xBB\xBA");
+    // print_char 155 (a-umlaut); new_line; quit
+    std::ofstream(dir / "char.z5", std::ios::binary) << tiny_story("\xE5\x7F\x9B\xBB\xBA");
     EXPECT_EQ(Run((dir / "char.z5").string(), ""), 0);
-    EXPECT_NE(out.find("\xC3\xA0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\xC3\xA4\n"), std::string::npos) << out;
 }
 
 // A signal during a read ends the input there: the story ends cleanly, with its last screen
-// printed, not by the alarm. Standard input is a pipe kept open, so the read would wait; the
-// signal is sent once the prompt is out, that is once the story waits for its first line.
+// printed, and the program with the signal's status. Standard input is a pipe kept open, so
+// the read would wait; the signal is sent once the prompt is out, that is once the story
+// waits for its first line.
 TEST_F(BatchRun, ASignalDuringAReadEndsTheStoryCleanly) {
     std::string fifo = (dir / "fifo").string();
     std::string out = (dir / "out").string();
@@ -206,20 +232,20 @@ TEST_F(BatchRun, ASignalDuringAReadEndsTheStoryCleanly) {
                           "kill $holder; exit $status";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
     EXPECT_NE(Read(dir / "out").find(">"), std::string::npos);
 }
 
-// A story that loops without reading input still ends when the program is told to stop:
-// the alarm that follows the first signal ends it, or a second signal does.
+// A story that loops without reading input still ends cleanly when the program is told to
+// stop, its text written. timeout signals both the program and its group: the second signal
+// changes nothing.
 TEST_F(BatchRun, ASignalEndsAStoryThatNeverReads) {
-    std::ofstream(dir / "loop.z5", std::ios::binary) << tiny_story("\x8C\xFF\xFF");  // jump to itself
+    // print_char 'k'; new_line; jump to itself
+    std::ofstream(dir / "loop.z5", std::ios::binary) << tiny_story("\xE5\x7F\x6B\xBB\x8C\xFF\xFF");
     std::string command = "timeout --preserve-status -k 20 1 " + std::string(TELLMOOR_EXECUTABLE) + " " +
-                          (dir / "loop.z5").string() + " < /dev/null > /dev/null 2>&1";
+                          (dir / "loop.z5").string() + " < /dev/null > " + (dir / "out").string() + " 2>&1";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    // timeout signals both the program and its group, so the second signal may end it at once.
-    int ended_by = WEXITSTATUS(status) - 128;
-    EXPECT_TRUE(ended_by == SIGALRM || ended_by == SIGTERM) << "ended by signal " << ended_by
-                                                            << ", not by the kill after 20 seconds";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << "not ended by the kill after 20 seconds";
+    EXPECT_EQ(Read(dir / "out"), "k\n");
 }

@@ -1,8 +1,17 @@
 // echo_wrap_test.cpp: the echo of a typed line wider than its row goes on on the next row,
 // and the window scrolls at the foot of the screen.
+#include "core/windows.h"
 #include "tests/ui/view_fixture.h"
 
-using EchoWrapTest = ViewTest;
+// The lower window covers the whole screen, whatever stories ran before.
+class EchoWrapTest : public ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        current = &windows[0];
+        windows[0].y_pos = 1;
+    }
+};
 
 TEST_F(EchoWrapTest, ALineWiderThanTheRowWrapsAndBackspaceReturnsAcrossTheWrap) {
     view().SetCursor(1, 0, false);

@@ -16,6 +16,8 @@ class HostWidthTest : public HostTest, public ::testing::WithParamInterface<Widt
 
 TEST_P(HostWidthTest, CountsCellsAndSkipsEmbeddedCodes) {
     user_options.ascii_substitutes = GetParam().substitutes;
+    view().ReleaseGrid();
+    view().PrepareGrid();  // which builds the character map for the setting
     EXPECT_EQ(host_string_width(GetParam().text), GetParam().width);
 }
 
@@ -113,11 +115,16 @@ TEST_P(InitScreenTest, FillsTheHeaderAndResetRestoresTheIdleState) {
     EXPECT_EQ(header.flags2, zword(0xFFFF & ~cleared));
 
     user_options.story_running = 0;
+    int font_height = user_options.font_height, font_width = user_options.font_width;
     user_options.use_colours = 0;  // changed while the story ran
+    user_options.font_height = font_height + 3;
+    user_options.font_width = font_width + 2;
     user_options.ascii_substitutes = 0;
     host_reset_screen();
     EXPECT_EQ(user_options.screen_ready, 0);
     EXPECT_EQ(user_options.use_colours, GetParam().use_colours);
+    EXPECT_EQ(user_options.font_height, font_height);
+    EXPECT_EQ(user_options.font_width, font_width);
     EXPECT_EQ(user_options.ascii_substitutes, 1);
     EXPECT_EQ(backend.menu_bar, 128);
     EXPECT_EQ(backend.title, "Tellmoor");

@@ -412,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PcCharacterTest,
                                            CharacterCase{0, "\x9b\xdf", u"¢▀"},
                                            CharacterCase{1, "\x9b\xa9", u"aea"},
                                            CharacterCase{1, "\xda\xc4\x18", u"ThA\x18"},
-                                           CharacterCase{0, "Ab\xe0", u"Ab\u00e0"}));
+                                           CharacterCase{0, "Ab\xe0", u"Ab?"}));  // 224 has no character
 
 // The manifest's story files whose release and serial are a row's: that row's title and
 // effects; every other story keeps the program's title and the user's options.

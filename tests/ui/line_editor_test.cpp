@@ -183,6 +183,17 @@ TEST_F(LineEditorTest, TwoQuickKeysAreBothReadAndTheLeftoverSignalDoesNotEndTheN
     EXPECT_STREQ(line, "a");
     StartRead([this] { return view().ReadKey(2); });
     EXPECT_EQ(FinishRead(), 0);  // a timeout, not a stale wake-up taken as a key
+
+    // Two codes queued before a read: it takes both without waiting, so the signal is surely
+    // left over. A timed read that wakes on it finds nothing and waits on for the key.
+    view().QueueCode('b');
+    view().QueueCode('\r');
+    StartLine(40);
+    FinishRead();
+    EXPECT_STREQ(line, "b");
+    StartRead([this] { return view().ReadKey(600); });
+    Type("y");
+    EXPECT_EQ(FinishRead(), 'y');
 }
 
 TEST_F(LineEditorTest, AFullRingDropsTheCodeWithABeep) {

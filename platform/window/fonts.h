@@ -1,0 +1,46 @@
+// fonts.h: the window's fonts. The view asks for them by a logical font on either thread; they
+// are made as QFonts of DejaVu Sans Mono, and measured, only on the user-interface thread. A
+// cell is a whole number of pixels, at least as wide as a glyph's (fractional) advance, so
+// that each character is drawn at its own cell's place.
+#pragma once
+
+#include <QFont>
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/platform.h"
+
+namespace platform::window {
+
+// The pixel size of the font that a height of 0 gives: a readable 80 x 25 grid in 640 x 400.
+constexpr int default_pixel_size = 13;
+
+struct FontFace {
+    QFont font;
+    int cell_width = 1, cell_height = 1;
+    int ascent = 0;
+};
+
+class FontTable {
+public:
+    // Any thread.
+    FontHandle Create(const LogFont& font);
+    void Delete(FontHandle font);
+    // User-interface thread: the face of a font; the default face for 0 or one deleted.
+    const FontFace& FaceOf(FontHandle font);
+
+private:
+    LogFont LogFontOf(FontHandle font);
+    int PixelSizeFor(int height);
+
+    std::mutex m_mutex;
+    std::unordered_map<FontHandle, LogFont> m_fonts;
+    FontHandle m_last = 0;
+    // User-interface thread only: the faces made so far, by pixel size, bold and italic.
+    std::map<std::tuple<int, bool, bool>, FontFace> m_faces;
+    std::map<int, int> m_sizes;  // the pixel size of each cell height asked for
+};
+
+}  // namespace platform::window
