@@ -20,15 +20,33 @@
 
 #include "core/calls.h"
 #include "core/interpreter.h"
+#include "core/quetzal.h"
 #include "core/story.h"
 #include "core/text.h"
 #include "core/windows.h"
 #include "host/host.h"
 
+constexpr int longest_run = 255;
+
+// A pair closes at a changed byte, at a full run and at the last byte, so the pairs cover
+// dynamic memory exactly.
+void encode_memory(const zbyte* memory, const std::vector<zbyte>& original, std::vector<zbyte>& out) {
+    int run = 0;
+    for (size_t i = 0; i < original.size(); ++i) {
+        zbyte value = memory[i];
+        if (value != original[i] || run == longest_run || i + 1 == original.size()) {
+            out.push_back(zbyte(run));
+            out.push_back(value);
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+}
+
 namespace {
 
 constexpr size_t save_header_size = 11;
-constexpr int longest_run = 255;
 
 void deliver_result(zword result) {
     if (header.version <= 3)
@@ -51,22 +69,6 @@ void append_word(std::vector<zbyte>& out, uint32_t value) {
 
 uint32_t word_at(const zbyte* bytes) { return uint32_t(bytes[0] << 8 | bytes[1]); }
 
-// A pair closes at a changed byte, at a full run and at the last byte, so the pairs cover
-// dynamic memory exactly.
-void encode_memory(const std::vector<zbyte>& original, std::vector<zbyte>& out) {
-    int run = 0;
-    for (size_t i = 0; i < original.size(); ++i) {
-        zbyte value = story_image[i];
-        if (value != original[i] || run == longest_run || i + 1 == original.size()) {
-            out.push_back(zbyte(run));
-            out.push_back(value);
-            run = 0;
-        } else {
-            ++run;
-        }
-    }
-}
-
 std::vector<zbyte> encode_game(const std::vector<zbyte>& original) {
     std::vector<zbyte> out;
     append_word(out, header.release);
@@ -76,8 +78,15 @@ std::vector<zbyte> encode_game(const std::vector<zbyte>& original) {
     append_word(out, machine.sp);
     append_word(out, machine.fp);
     for (uint32_t i = machine.sp; i < stack_size; ++i) append_word(out, machine.stack()[i]);
-    encode_memory(original, out);
+    encode_memory(story_image, original, out);
     return out;
+}
+
+// Quetzal for a name that asks for it, else our own format.
+bool encode_chosen_format(const std::string& path, const std::vector<zbyte>& original, std::vector<zbyte>& data) {
+    if (wants_quetzal(path)) return encode_quetzal(original, data);
+    data = encode_game(original);
+    return true;
 }
 
 enum class FileOutcome { done, not_opened, failed };
@@ -218,10 +227,9 @@ zword save_game() {
     save_name = path;
     std::vector<zbyte> original;
     FileOutcome outcome = FileOutcome::failed;
-    if (read_original_memory(original)) {
-        std::vector<zbyte> data = encode_game(original);
+    std::vector<zbyte> data;
+    if (read_original_memory(original) && encode_chosen_format(path, original, data))
         outcome = write_whole_file(path, data.data(), data.size());
-    }
     if (outcome == FileOutcome::failed) print_cstring("Error writing save file\n");
     return outcome == FileOutcome::done ? 1 : 0;
 }
@@ -230,16 +238,18 @@ zword restore_game() {
     std::string path;
     if (!host_read_file_name(path, save_name, file_mode_restore)) return 0;
     save_name = path;
-    size_t longest = save_header_size + 2 * stack_size + 2 * size_t(header.dynamic_size);
+    size_t longest = std::max(save_header_size + 2 * stack_size + 2 * size_t(header.dynamic_size),
+                              longest_quetzal_file());
     std::vector<zbyte> data;
     FileOutcome outcome = read_whole_file(path, longest, data);
     if (outcome == FileOutcome::not_opened) return 0;
     // Everything is read and checked before the machine changes, so a file that cannot be
-    // used leaves the game as it was.
+    // used leaves the game as it was. A Quetzal file is recognised by its contents and
+    // rewritten in our own format, whose checks it then passes or fails.
     std::vector<zbyte> original;
     SavedGame game;
-    if (outcome == FileOutcome::failed || !parse_saved_game(data, game) ||
-        !read_original_memory(original)) {
+    if (outcome == FileOutcome::failed || !read_original_memory(original) ||
+        (is_quetzal(data) && !quetzal_as_own_format(data, original)) || !parse_saved_game(data, game)) {
         print_cstring("Invalid save file\n");
         return 0;
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/blorb.h"
 #include "core/interpreter.h"
 #include "core/streams.h"
 #include "core/windows.h"
@@ -81,6 +82,71 @@ void cache_header(const zbyte* bytes) {
     header.extension_table = read_word_at(bytes + 54);
 }
 
+// A story inside a container is read through a view of its chunk: every later read of the
+// story file (its size, restart, verify, save and restore) sees the story alone, from its
+// first byte, and nothing past its chunk.
+struct ChunkView {
+    FILE* file;
+    uint64_t offset;
+    uint64_t length;
+    uint64_t position;
+};
+
+ssize_t read_chunk_view(void* cookie, char* into, size_t count) {
+    ChunkView& view = *static_cast<ChunkView*>(cookie);
+    if (view.position >= view.length) return 0;
+    count = size_t(std::min<uint64_t>(count, view.length - view.position));
+    if (std::fseek(view.file, long(view.offset + view.position), SEEK_SET) != 0) return -1;
+    size_t got = std::fread(into, 1, count, view.file);
+    view.position += got;
+    return got == 0 && std::ferror(view.file) ? -1 : ssize_t(got);
+}
+
+int seek_chunk_view(void* cookie, off64_t* position, int whence) {
+    ChunkView& view = *static_cast<ChunkView*>(cookie);
+    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? int64_t(view.position) : int64_t(view.length);
+    if (*position < 0 && -*position > base) return -1;
+    view.position = uint64_t(base + *position);
+    *position = off64_t(view.position);
+    return 0;
+}
+
+int close_chunk_view(void* cookie) {
+    ChunkView* view = static_cast<ChunkView*>(cookie);
+    int result = std::fclose(view->file);
+    delete view;
+    return result;
+}
+
+FILE* open_chunk_view(FILE* file, uint64_t offset, uint64_t length) {
+    cookie_io_functions_t functions = {read_chunk_view, nullptr, seek_chunk_view, close_chunk_view};
+    ChunkView* view = new ChunkView{file, offset, length, 0};
+    FILE* opened = fopencookie(view, "rb", functions);
+    if (!opened) delete view;
+    return opened;
+}
+
+uint64_t whole_file_size(FILE* file) {
+    std::fseek(file, 0, SEEK_END);
+    long size = std::ftell(file);
+    return size < 0 ? 0 : uint64_t(size);
+}
+
+// Plain story files are read as they are; a Blorb container's story through a view of its
+// executable chunk.
+void open_story_part() {
+    StoryLocation location;
+    const char* refusal = locate_story(story_file, whole_file_size(story_file), location);
+    if (refusal) host_fatal_error(refusal);
+    story_title = location.title;
+    if (location.offset != 0) {
+        FILE* view = open_chunk_view(story_file, location.offset, location.length);
+        if (!view) host_fatal_error("Out of memory");
+        story_file = view;
+    }
+    std::fseek(story_file, 0, SEEK_SET);
+}
+
 void read_exactly(zbyte* into, size_t count) {
     if (std::fread(into, 1, count, story_file) != count) host_fatal_error("Story file read error");
 }
@@ -139,6 +205,8 @@ void check_header_tables() {
 void load_story() {
     story_file = std::fopen(user_options.story_path.c_str(), "rb");
     if (!story_file) host_fatal_error("Cannot open story file");
+    story_title.clear();
+    open_story_part();
 
     zbyte first_bytes[64];
     read_exactly(first_bytes, 64);

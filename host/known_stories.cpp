@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/blorb.h"
 #include "core/machine.h"
 #include "host/host_view.h"
 #include "host/user_options.h"
@@ -151,7 +152,11 @@ static void show_message(const KnownStory& story, const char* text) {
 
 bool apply_known_story(HostFrame& frame) {
     const KnownStory* story = find_known_story(int16_t(header.release), header.serial);
-    if (!story) return true;
+    if (!story) {
+        // A story that the table does not know may name itself in its container's metadata.
+        if (!story_title.empty()) frame.SetTitle(story_title.c_str());
+        return true;
+    }
     if (story->flags & known_not_supported) {
         show_message(*story, " is not supported by Tellmoor");
         return false;

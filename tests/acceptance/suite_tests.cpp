@@ -92,24 +92,6 @@ TEST_P(CzechTranscript, EqualsTheExpectedOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CzechTranscript, testing::Values(3, 4, 5, 8));
 
-class RefusedFile : public CorpusTestWithParam<const char*> {};
-
-TEST_P(RefusedFile, EndsWithUnknownVersion) {
-    const BatchRun run = play_batch(corpus_dir() / "tests/negative" / GetParam(), "");
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_NE(run.err.find("Unknown Z-code version"), std::string::npos) << run.err;
-}
-
-INSTANTIATE_TEST_SUITE_P(Corpus, RefusedFile,
-                         testing::Values("bronze.zblorb", "glulx_test.ulx", "risorg.zblorb", "wedding.zblorb",
-                                         "wscholars.zblorb", "zork1-r119-s880429.zblorb",
-                                         "zork1-r2-sAS000C.zblorb"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
 
 using SuiteRun = CorpusTest;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/blorb.h"
 #include "core/interpreter.h"
 #include "core/machine.h"
 #include "core/story.h"
@@ -413,6 +414,30 @@ INSTANTIATE_TEST_SUITE_P(Table, PcCharacterTest,
                                            CharacterCase{1, "\x9b\xa9", u"aea"},
                                            CharacterCase{1, "\xda\xc4\x18", u"ThA\x18"},
                                            CharacterCase{0, "Ab\xe0", u"Ab?"}));  // 224 has no character
+
+// A story file's container may name the story: that title is the window's for a story the
+// table does not know; the table's own title comes first.
+TEST_F(ViewTest, AContainersTitleNamesOnlyAStoryTheTableDoesNotKnow) {
+    struct Case {
+        int release;
+        const char* serial;
+        const char* title;
+    };
+    for (Case c : {Case{1, "261225", "A Lantern in a Box"}, Case{77, "850814", "A Mind Forever Voyaging"}}) {
+        view().ReleaseGrid();
+        header = StoryHeader{};
+        header.version = 5;
+        header.release = zword(c.release);
+        std::snprintf(header.serial, sizeof header.serial, "%s", c.serial);
+        story_title = "A Lantern in a Box";
+        user_options.story_running = 1;
+        host_init_screen();
+        EXPECT_EQ(backend.title, c.title);
+        user_options.story_running = 0;
+        host_reset_screen();
+        story_title.clear();
+    }
+}
 
 // The manifest's story files whose release and serial are a row's: that row's title and
 // effects; every other story keeps the program's title and the user's options.
