@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 const char* const usage_text =
@@ -122,4 +123,21 @@ std::vector<std::string> window_arguments(const CommandLine& options) {
     if (options.ascii) arguments.push_back("--ascii");
     if (!options.story.empty()) arguments.insert(arguments.end(), {"--", options.story});
     return arguments;
+}
+
+std::optional<int> answer_without_playing(const std::optional<CommandLine>& options, const std::string& error,
+                                          const char* program, const char* version) {
+    if (!options) {
+        std::fprintf(stderr, "%s: %s\nTry 'tellmoor --help'.\n", program, error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(usage_text, stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("Tellmoor %s\n", version);
+        return 0;
+    }
+    return std::nullopt;
 }

@@ -27,6 +27,11 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
 
 extern const char* const usage_text;
 
+// What a program does before it plays: says a command-line error (as `program: error`, exit
+// status 2) or answers --help or --version (status 0). Nothing when it is to play.
+std::optional<int> answer_without_playing(const std::optional<CommandLine>& options, const std::string& error,
+                                          const char* program, const char* version);
+
 // The arguments that tellmoor --window hands to tellmoor-window, after its name: the options
 // that the window takes, then the story after "--".
 std::vector<std::string> window_arguments(const CommandLine& options);

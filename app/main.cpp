@@ -86,19 +86,9 @@ static int play_at_terminal(const CommandLine& options) {
 int main(int argc, char** argv) {
     std::string error;
     std::optional<CommandLine> options = parse_command_line(argc, argv, error);
-    if (!options) {
-        std::fprintf(stderr, "tellmoor: %s\nTry 'tellmoor --help'.\n", error.c_str());
-        return 2;
-    }
+    if (std::optional<int> status = answer_without_playing(options, error, "tellmoor", TELLMOOR_VERSION))
+        return *status;
     show_ascii_only = options->ascii;
-    if (options->help) {
-        std::fputs(usage_text, stdout);
-        return 0;
-    }
-    if (options->version) {
-        std::printf("Tellmoor %s\n", TELLMOOR_VERSION);
-        return 0;
-    }
     if (options->window) return play_in_window(*options);
     bool at_terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     if (options->terminal || (!options->batch && at_terminal)) return play_at_terminal(*options);

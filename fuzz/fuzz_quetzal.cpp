@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "core/machine.h"
@@ -50,13 +48,6 @@ bool run_game_opcode(void (*opcode)(), const std::string& path) {
     return false;
 }
 
-bool run_before_restore(const FuzzStory& chosen, long budget) {
-    std::string story = write_fuzz_file(chosen.name, chosen.bytes.data(), chosen.bytes.size());
-    if (!start_with_budget(story)) return false;
-    fake.type_line("look");
-    return continue_with_budget(budget) == RunEnd::quit && stopped_at_budget();
-}
-
 void restore_and_go_on(const std::string& path) {
     Snapshot before = snapshot();
     try {
@@ -80,12 +71,7 @@ void make_seeds(const char* folder) {
         std::string game = fuzz_folder() + "/seed.qzl";
         if (run_before_restore(fuzz_stories()[i], seed_budget)) run_game_opcode(op_save, game);
         end_story();
-        std::ifstream in(game, std::ios::binary);
-        std::vector<char> bytes{char(i), char(seed_budget / 16)};
-        bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (bytes.size() > 2)
-            std::ofstream(std::string(folder) + "/" + fuzz_stories()[i].name + ".qzl", std::ios::binary)
-                .write(bytes.data(), std::streamsize(bytes.size()));
+        write_game_seed(std::string(folder) + "/" + fuzz_stories()[i].name + ".qzl", i, seed_budget, game);
         clear_fuzz_folder();
     }
 }

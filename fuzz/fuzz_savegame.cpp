@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "core/machine.h"
@@ -70,14 +69,6 @@ bool restore_checked(const std::string& path) {
     return true;
 }
 
-bool run_before_restore(const FuzzStory& chosen, long budget) {
-    std::string story = write_fuzz_file(chosen.name, chosen.bytes.data(), chosen.bytes.size());
-    if (!start_with_budget(story)) return false;
-    fake.type_line("look");
-    fake.type_line("inventory");
-    return continue_with_budget(budget) == RunEnd::quit && stopped_at_budget();
-}
-
 void make_seeds(const char* folder) {
     for (size_t i = 0; i < fuzz_stories().size(); ++i) {
         std::string seed = std::string(folder) + "/" + fuzz_stories()[i].name + ".sav";
@@ -87,14 +78,7 @@ void make_seeds(const char* folder) {
             op_save();
         }
         end_story();
-        FILE* game = std::fopen((seed + ".game").c_str(), "rb");
-        if (!game) continue;
-        FILE* out = std::fopen(seed.c_str(), "wb");
-        std::fputc(int(i), out);
-        std::fputc(int(seed_budget / 16), out);
-        for (int c; (c = std::fgetc(game)) != EOF;) std::fputc(c, out);
-        std::fclose(out);
-        std::fclose(game);
+        write_game_seed(seed, i, seed_budget, seed + ".game");
         std::remove((seed + ".game").c_str());
     }
     clear_fuzz_folder();

@@ -123,3 +123,18 @@ void end_story() {
     user_options.story_running = 0;
     user_options.screen_ready = 0;
 }
+
+bool run_before_restore(const FuzzStory& chosen, long budget) {
+    std::string story = write_fuzz_file(chosen.name, chosen.bytes.data(), chosen.bytes.size());
+    if (!start_with_budget(story)) return false;
+    fake.type_line("look");
+    fake.type_line("inventory");
+    return continue_with_budget(budget) == RunEnd::quit && stopped_at_budget();
+}
+
+void write_game_seed(const std::string& seed_path, size_t story_index, long budget, const std::string& game_path) {
+    std::ifstream game(game_path, std::ios::binary);
+    std::vector<char> bytes{char(story_index), char(budget / 16)};
+    bytes.insert(bytes.end(), std::istreambuf_iterator<char>(game), std::istreambuf_iterator<char>());
+    if (bytes.size() > 2) std::ofstream(seed_path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}

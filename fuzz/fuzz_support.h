@@ -38,3 +38,10 @@ RunEnd continue_with_budget(long budget);
 bool stopped_at_budget();
 // Releases a started story, whatever stopped it.
 void end_story();
+
+// Brings a story of the fuzz stories to the point where a restore is tried: started, a look
+// and an inventory typed, run for budget instructions; false when it did not get there.
+bool run_before_restore(const FuzzStory& chosen, long budget);
+// A saved-game target's seed: the story's index, the budget before the restore (in units of
+// 16) and the saved game's bytes. Nothing is written when the game file is missing or empty.
+void write_game_seed(const std::string& seed_path, size_t story_index, long budget, const std::string& game_path);

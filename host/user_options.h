@@ -27,3 +27,7 @@ struct UserOptions {
 };
 
 extern UserOptions user_options;
+
+// Gives every option its starting value, as the program starts with it (for tests that run
+// the application more than once in a process).
+void reset_user_options();

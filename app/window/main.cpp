@@ -42,19 +42,9 @@ int main(int argc, char** argv) {
         error = std::string(options->batch ? "--batch" : "--terminal") + " is for tellmoor itself";
         options.reset();
     }
-    if (!options) {
-        std::fprintf(stderr, "tellmoor-window: %s\nTry 'tellmoor --help'.\n", error.c_str());
-        return 2;
-    }
+    if (std::optional<int> status = answer_without_playing(options, error, "tellmoor-window", TELLMOOR_VERSION))
+        return *status;
     show_ascii_only = options->ascii;
-    if (options->help) {
-        std::fputs(usage_text, stdout);
-        return 0;
-    }
-    if (options->version) {
-        std::printf("Tellmoor %s\n", TELLMOOR_VERSION);
-        return 0;
-    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tellmoor"));
     QApplication::setOrganizationName(QStringLiteral("Vorlix"));

@@ -5,24 +5,6 @@
 
 namespace platform::term {
 
-FontHandle FontTable::Create(const LogFont& font) {
-    std::lock_guard lock(m_mutex);
-    if (++m_last <= 0) m_last = 1;
-    m_fonts[m_last] = {font.bold, font.italic};
-    return m_last;
-}
-
-void FontTable::Delete(FontHandle font) {
-    std::lock_guard lock(m_mutex);
-    m_fonts.erase(font);
-}
-
-FontLook FontTable::LookOf(FontHandle font) {
-    std::lock_guard lock(m_mutex);
-    auto found = m_fonts.find(font);
-    return found == m_fonts.end() ? FontLook{} : found->second;
-}
-
 FontHandle TerminalDC::SelectFont(FontHandle font) {
     FontHandle previous = m_font;
     m_font = font;

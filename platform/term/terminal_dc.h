@@ -3,9 +3,7 @@
 // may be taken on any thread; it draws only on the user-interface thread.
 #pragma once
 
-#include <mutex>
-#include <unordered_map>
-
+#include "platform/font_handles.h"
 #include "platform/platform.h"
 #include "platform/term/terminal_screen.h"
 
@@ -21,14 +19,12 @@ struct FontLook {
 // The fonts made so far; the interpreter thread makes them, painting reads them.
 class FontTable {
 public:
-    FontHandle Create(const LogFont& font);
-    void Delete(FontHandle font);
-    FontLook LookOf(FontHandle font);
+    FontHandle Create(const LogFont& font) { return m_looks.Add({font.bold, font.italic}); }
+    void Delete(FontHandle font) { m_looks.Remove(font); }
+    FontLook LookOf(FontHandle font) { return m_looks.Find(font); }
 
 private:
-    std::mutex m_mutex;
-    std::unordered_map<FontHandle, FontLook> m_fonts;
-    FontHandle m_last = 0;
+    FontHandles<FontLook> m_looks;
 };
 
 class TerminalDC final : public DeviceContext {

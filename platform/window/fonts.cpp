@@ -32,24 +32,6 @@ FontFace face_of(QFont font) {
 
 }  // namespace
 
-FontHandle FontTable::Create(const LogFont& font) {
-    std::lock_guard lock(m_mutex);
-    if (++m_last <= 0) m_last = 1;
-    m_fonts[m_last] = font;
-    return m_last;
-}
-
-void FontTable::Delete(FontHandle font) {
-    std::lock_guard lock(m_mutex);
-    m_fonts.erase(font);
-}
-
-LogFont FontTable::LogFontOf(FontHandle font) {
-    std::lock_guard lock(m_mutex);
-    auto found = m_fonts.find(font);
-    return found == m_fonts.end() ? LogFont{} : found->second;
-}
-
 // A positive height is the cell's height, as the handheld's fonts take it: the largest size
 // whose lines fit in it. A negative one is the characters' own height.
 int FontTable::PixelSizeFor(int height) {
@@ -65,7 +47,7 @@ int FontTable::PixelSizeFor(int height) {
 }
 
 const FontFace& FontTable::FaceOf(FontHandle handle) {
-    LogFont font = LogFontOf(handle);
+    LogFont font = m_logFonts.Find(handle);
     int size = PixelSizeFor(font.height);
     auto key = std::make_tuple(size, font.bold, font.italic);
     auto found = m_faces.find(key);

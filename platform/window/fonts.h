@@ -6,10 +6,9 @@
 
 #include <QFont>
 #include <map>
-#include <mutex>
 #include <tuple>
-#include <unordered_map>
 
+#include "platform/font_handles.h"
 #include "platform/platform.h"
 
 namespace platform::window {
@@ -26,18 +25,15 @@ struct FontFace {
 class FontTable {
 public:
     // Any thread.
-    FontHandle Create(const LogFont& font);
-    void Delete(FontHandle font);
+    FontHandle Create(const LogFont& font) { return m_logFonts.Add(font); }
+    void Delete(FontHandle font) { m_logFonts.Remove(font); }
     // User-interface thread: the face of a font; the default face for 0 or one deleted.
     const FontFace& FaceOf(FontHandle font);
 
 private:
-    LogFont LogFontOf(FontHandle font);
     int PixelSizeFor(int height);
 
-    std::mutex m_mutex;
-    std::unordered_map<FontHandle, LogFont> m_fonts;
-    FontHandle m_last = 0;
+    FontHandles<LogFont> m_logFonts;
     // User-interface thread only: the faces made so far, by pixel size, bold and italic.
     std::map<std::tuple<int, bool, bool>, FontFace> m_faces;
     std::map<int, int> m_sizes;  // the pixel size of each cell height asked for

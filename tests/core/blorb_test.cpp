@@ -101,20 +101,12 @@ protected:
         Bytes plain = read_bytes(story.save(dir, "plain.z5"));
         return write_bytes(dir, name, container({{"PNG ", {1, 2, 3}}, {"ZCOD", plain}, {"IFmd", text_bytes(metadata)}}));
     }
-    RunEnd load(const std::string& path) {
-        try {
-            start_story(path);
-            return RunEnd::quit;
-        } catch (const FatalError&) {
-            return RunEnd::fatal;
-        }
-    }
 };
 
 TEST_F(BlorbStories, TheExecutableChunkLoadsAsThePlainStoryAndVerifiesAgainstIt) {
     StoryBuilder story = verifying_story();
     std::string path = wrapped(story);
-    ASSERT_EQ(load(path), RunEnd::quit) << last_fatal();
+    ASSERT_EQ(try_start_story(path), RunEnd::quit) << last_fatal();
     EXPECT_EQ(story_size, int32_t(story.bytes.size()));
     EXPECT_TRUE(std::equal(story.bytes.begin() + 64, story.bytes.end(), story_image + 64));
     EXPECT_EQ(story_title, "The Lantern & the Trapdoor");
@@ -125,7 +117,7 @@ TEST_F(BlorbStories, TheExecutableChunkLoadsAsThePlainStoryAndVerifiesAgainstIt)
 
 TEST_F(BlorbStories, RestartReadsDynamicMemoryFromTheChunk) {
     StoryBuilder story = verifying_story();
-    ASSERT_EQ(load(wrapped(story)), RunEnd::quit);
+    ASSERT_EQ(try_start_story(wrapped(story)), RunEnd::quit);
     std::fill(story_image + 0x400, story_image + 0x500, zbyte(0));
     restart_story();
     EXPECT_TRUE(std::equal(story.bytes.begin() + 0x400, story.bytes.begin() + 0x500, story_image + 0x400));
@@ -161,7 +153,7 @@ TEST_F(BlorbStories, ALengthWordOfZeroTakesTheChunkAndAStoryLongerThanItsChunkIs
     Bytes plain = read_bytes(story.save(dir, "plain.z5"));
     plain[26] = plain[27] = 0;
     write_bytes(dir, "zero.zblorb", container({{"ZCOD", plain}, {"PNG ", Bytes(100, 0xAB)}}));
-    ASSERT_EQ(load(dir.file("zero.zblorb")), RunEnd::quit) << last_fatal();
+    ASSERT_EQ(try_start_story(dir.file("zero.zblorb")), RunEnd::quit) << last_fatal();
     EXPECT_EQ(story_size, int32_t(plain.size()));
     free_story();
 
@@ -169,7 +161,7 @@ TEST_F(BlorbStories, ALengthWordOfZeroTakesTheChunkAndAStoryLongerThanItsChunkIs
     cut[26] = zbyte(plain.size() / 4 >> 8);
     cut[27] = zbyte(plain.size() / 4);
     write_bytes(dir, "cut.zblorb", container({{"ZCOD", cut}, {"PNG ", Bytes(0x200, 0xAB)}}));
-    EXPECT_EQ(load(dir.file("cut.zblorb")), RunEnd::fatal);
+    EXPECT_EQ(try_start_story(dir.file("cut.zblorb")), RunEnd::fatal);
     EXPECT_EQ(last_fatal(), "Story file read error") << "the chunk after it is no part of the story";
 }
 
@@ -177,7 +169,7 @@ TEST_F(BlorbStories, WithoutAnIndexTheFirstExecutableChunkIsTaken) {
     StoryBuilder story = verifying_story();
     Bytes plain = read_bytes(story.save(dir, "plain.z5"));
     write_bytes(dir, "bare.zblorb", container({{"IFmd", text_bytes("<title>x</title>")}, {"ZCOD", plain}}, false));
-    ASSERT_EQ(load(dir.file("bare.zblorb")), RunEnd::quit) << last_fatal();
+    ASSERT_EQ(try_start_story(dir.file("bare.zblorb")), RunEnd::quit) << last_fatal();
     EXPECT_EQ(story_size, int32_t(plain.size()));
     EXPECT_EQ(story_title, "x");
 }
@@ -226,7 +218,7 @@ std::vector<Refusal> refusals() {
 class RefusedContainers : public BlorbStories, public testing::WithParamInterface<Refusal> {};
 
 TEST_P(RefusedContainers, AreRefusedWithTheirReason) {
-    EXPECT_EQ(load(write_bytes(dir, "story.zblorb", GetParam().file)), RunEnd::fatal);
+    EXPECT_EQ(try_start_story(write_bytes(dir, "story.zblorb", GetParam().file)), RunEnd::fatal);
     EXPECT_EQ(last_fatal(), GetParam().message);
     EXPECT_EQ(story_image, nullptr);
 }
@@ -246,7 +238,7 @@ TEST_F(BlorbStories, TheUndamagedContainerOfTheRefusalsIsRead) {
 TEST_F(BlorbStories, AnIffFileOfAnotherKindIsReadAsAPlainStory) {
     Bytes saved_game = {'F', 'O', 'R', 'M', 0, 0, 0, 4, 'I', 'F', 'Z', 'S'};
     saved_game.resize(100);
-    EXPECT_EQ(load(write_bytes(dir, "game.z5", saved_game)), RunEnd::fatal);
+    EXPECT_EQ(try_start_story(write_bytes(dir, "game.z5", saved_game)), RunEnd::fatal);
     EXPECT_EQ(last_fatal(), "Unknown Z-code version");
 }
 

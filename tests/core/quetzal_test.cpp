@@ -109,13 +109,6 @@ protected:
         return global(g0);
     }
 
-    static void lay_frame(uint32_t fp, uint32_t enclosing, uint32_t return_address, int arguments, int type) {
-        zword* stack = machine.stack();
-        stack[fp] = zword(arguments | type << 8);
-        stack[fp + 1] = zword(enclosing - 1);
-        stack[fp + 2] = zword(return_address & 0x1FF);
-        stack[fp + 3] = zword(return_address >> 9);
-    }
     // Values pushed outside any routine (in version 6 the main routine's frame instead), then
     // a frame whose result is stored, one whose result is discarded, and a frame with more
     // than fifteen words of locals and pushed values under it, and ten more under the

@@ -80,15 +80,6 @@ protected:
         return global(g0);
     }
 
-    // A frame as a call leaves it at fp: argument count and call type, the link to the
-    // enclosing frame, and the return address in its low 9 bits and the rest.
-    static void lay_frame(uint32_t fp, uint32_t enclosing, uint32_t return_address, int arguments) {
-        zword* stack = machine.stack();
-        stack[fp] = zword(arguments | call_store << 8);
-        stack[fp + 1] = zword(enclosing - 1);
-        stack[fp + 2] = zword(return_address & 0x1FF);
-        stack[fp + 3] = zword(return_address >> 9);
-    }
     // Two nested frames with values pushed in each: the outer one at 1016, the inner one at
     // 1004, and sp at 1000. In a file saved so, stack index i is at byte 11 + 2 * (i - 1000).
     static void lay_two_frames() {

@@ -172,3 +172,20 @@ RunEnd run_story(const std::string& path) {
         return RunEnd::input_exhausted;
     }
 }
+
+RunEnd try_start_story(const std::string& path) {
+    try {
+        start_story(path);
+        return RunEnd::quit;
+    } catch (const FatalError&) {
+        return RunEnd::fatal;
+    }
+}
+
+void lay_frame(uint32_t fp, uint32_t enclosing, uint32_t return_address, int arguments, int call_type) {
+    zword* stack = machine.stack();
+    stack[fp] = zword(arguments | call_type << 8);
+    stack[fp + 1] = zword(enclosing - 1);
+    stack[fp + 2] = zword(return_address & 0x1FF);
+    stack[fp + 3] = zword(return_address >> 9);
+}

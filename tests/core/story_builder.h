@@ -75,3 +75,9 @@ enum class RunEnd { quit, fatal, input_exhausted };
 RunEnd run_story(const std::string& path);
 // Continues the dispatch loop of a story started with start_story.
 RunEnd continue_story();
+// Loads a story as start_story does; fatal when the load ends with a fatal error.
+RunEnd try_start_story(const std::string& path);
+
+// Lays a frame on the stack as a call leaves it at fp: argument count and call type, the link
+// to the enclosing frame, and the return address in its low 9 bits and the rest.
+void lay_frame(uint32_t fp, uint32_t enclosing, uint32_t return_address, int arguments, int call_type = 0);

@@ -22,14 +22,6 @@ void truncate_file(const std::string& path, size_t size) {
     std::filesystem::resize_file(path, size);
 }
 
-RunEnd load(const std::string& path) {
-    try {
-        start_story(path);
-        return RunEnd::quit;
-    } catch (const FatalError&) {
-        return RunEnd::fatal;
-    }
-}
 
 TEST_F(Loading, TheLengthWordIsScaledByVersion) {
     struct Case {
@@ -40,7 +32,7 @@ TEST_F(Loading, TheLengthWordIsScaledByVersion) {
         StoryBuilder story(c.version, uint32_t(c.size));
         story.code(quit);
         std::string path = story.save(dir);
-        ASSERT_EQ(load(path), RunEnd::quit);
+        ASSERT_EQ(try_start_story(path), RunEnd::quit);
         EXPECT_EQ(story_size, c.size);
         EXPECT_EQ(get_word(26), 0x4000);
     }
@@ -51,7 +43,7 @@ TEST_F(Loading, ALengthWordOfZeroLoadsTheWholeFile) {
     story.code(quit);
     std::string path = story.save(dir);
     patch_file(path, 26, {0, 0});
-    ASSERT_EQ(load(path), RunEnd::quit);
+    ASSERT_EQ(try_start_story(path), RunEnd::quit);
     EXPECT_EQ(story_size, 0x1234);
 }
 
@@ -60,7 +52,7 @@ TEST_F(Loading, FilesLongerThanTheHeaderSaysAreCut) {
     story.code(quit);
     std::string path = story.save(dir);
     std::ofstream(path, std::ios::app | std::ios::binary) << std::string(100, 'x');
-    ASSERT_EQ(load(path), RunEnd::quit);
+    ASSERT_EQ(try_start_story(path), RunEnd::quit);
     EXPECT_EQ(story_size, 0x2000);
     EXPECT_EQ(get_byte(0x2000), 0);
 }
@@ -126,7 +118,7 @@ TEST_F(Loading, DamagedFilesAreRefusedWithTheirMessage) {
     };
     for (const RefusedCase& c : cases) {
         std::string path = c.make(dir);
-        EXPECT_EQ(load(path), RunEnd::fatal) << c.what;
+        EXPECT_EQ(try_start_story(path), RunEnd::fatal) << c.what;
         EXPECT_EQ(last_fatal(), c.message) << c.what;
         EXPECT_EQ(story_image, nullptr) << c.what;
     }
@@ -187,11 +179,11 @@ TEST_F(Loading, HeaderTablesPastTheirLimitAreRefusedByName) {
         c.place(story);
         fake.fatal_messages.clear();
         if (c.message) {
-            EXPECT_EQ(load(saved(story, dir)), RunEnd::fatal);
+            EXPECT_EQ(try_start_story(saved(story, dir)), RunEnd::fatal);
             EXPECT_EQ(last_fatal(), c.message);
             EXPECT_EQ(story_image, nullptr);
         } else {
-            EXPECT_EQ(load(saved(story, dir)), RunEnd::quit) << last_fatal();
+            EXPECT_EQ(try_start_story(saved(story, dir)), RunEnd::quit) << last_fatal();
         }
     }
 }
@@ -199,7 +191,7 @@ TEST_F(Loading, HeaderTablesPastTheirLimitAreRefusedByName) {
 TEST_F(Loading, Version5WithFlagBitZeroLoads) {
     StoryBuilder story(5);
     story.byte(1, 1);
-    EXPECT_EQ(load(saved(story, dir)), RunEnd::quit);
+    EXPECT_EQ(try_start_story(saved(story, dir)), RunEnd::quit);
 }
 
 TEST_F(Loading, QuirksAreChosenByReleaseAndSerial) {
@@ -216,7 +208,7 @@ TEST_F(Loading, QuirksAreChosenByReleaseAndSerial) {
         StoryBuilder story(5);
         story.word(2, c.release);
         for (int i = 0; i < 6; ++i) story.byte(18 + i, c.serial[i]);
-        ASSERT_EQ(load(saved(story, dir)), RunEnd::quit);
+        ASSERT_EQ(try_start_story(saved(story, dir)), RunEnd::quit);
         EXPECT_EQ(story_quirk, c.quirk) << c.release << "/" << c.serial;
     }
 }
@@ -225,7 +217,7 @@ TEST_F(Loading, WriteBackDependsOnTheVersion) {
     for (int version : {3, 4, 5, 6}) {
         StoryBuilder story(version);
         for (int i = 30; i <= 45; ++i) story.byte(i, 0xEE);
-        ASSERT_EQ(load(saved(story, dir)), RunEnd::quit);
+        ASSERT_EQ(try_start_story(saved(story, dir)), RunEnd::quit);
         for (int i = 30; i <= 45; ++i) {
             bool written = (version >= 4 && i <= 33) || (version >= 5 && (i <= 39 || i >= 44));
             if (!written) {
@@ -252,7 +244,7 @@ TEST_F(Loading, WriteBackDependsOnTheVersion) {
 
 TEST_F(Loading, SixteenBitAddressesStayInsideASmallImage) {
     StoryBuilder story(3, 0x1100);
-    ASSERT_EQ(load(saved(story, dir)), RunEnd::quit);
+    ASSERT_EQ(try_start_story(saved(story, dir)), RunEnd::quit);
     EXPECT_EQ(get_word(0xFFFF), 0);
     EXPECT_EQ(get_byte(0xFFFF), 0);
 }

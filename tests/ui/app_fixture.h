@@ -25,7 +25,7 @@ protected:
     static constexpr const char* lantern = TELLMOOR_STORIES "/lantern.z5";
 
     void SetUp() override {
-        ResetOptions();
+        reset_user_options();
         saved_more_prompts = host_settings.more_prompts;
         host_settings.more_prompts = false;
         platform::set_backend(&backend);
@@ -42,29 +42,9 @@ protected:
         app.reset();
         platform::set_backend(nullptr);
         host_settings.more_prompts = saved_more_prompts;
-        ResetOptions();
+        reset_user_options();
         // The header outlives the story's image; line reads of other tests look at it.
         header = StoryHeader{};
-    }
-
-    // The options as the application object is constructed with them.
-    static void ResetOptions() {
-        UserOptions& o = user_options;
-        o.story_running = 0;
-        o.screen_ready = 0;
-        o.font_height = o.font_width = o.base_style = o.use_styles = o.tandy_bit = 0;
-        o.use_colours = 1;
-        o.ascii_substitutes = 1;
-        o.current_dir.clear();
-        o.story_path.clear();
-        o.show_compass = 0;
-        for (int i = 0; i < max_macros; ++i) {
-            o.macro_names[i].clear();
-            o.macro_actions[i].clear();
-        }
-        o.macro_count = 0;
-        o.expand_abbreviations = 0;
-        o.ignore_errors = 1;
     }
 
     std::string SettingsPath() const { return (folder.path / "Vorlix" / "Tellmoor.ini").string(); }

@@ -217,7 +217,7 @@ TEST_F(FrameTest, AddedMacrosAppearInThePopupAndComeBackInTheNextRun) {
     EXPECT_EQ(ReadSettings(), "[Defaults]\nFontHeight=13\nNumMacros=2\nMacroName1=Macro1\n"
                               "MacroAction1=Macro1Action\nMacroName2=Score\nMacroAction2=score\n");
 
-    ResetOptions();
+    reset_user_options();
     load_settings(platform::ProfileStore(SettingsPath()));
     EXPECT_EQ(user_options.macro_count, 2);
     EXPECT_EQ(user_options.macro_names[1], "Score");

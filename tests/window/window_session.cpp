@@ -19,30 +19,8 @@
 #include "host/user_options.h"
 #include "platform/window/view_widget.h"
 
-namespace {
-
-// The options as the application object starts with them, before the settings are read.
-void reset_options() {
-    UserOptions& o = user_options;
-    o.story_running = o.screen_ready = 0;
-    o.font_height = o.font_width = o.base_style = o.use_styles = o.tandy_bit = 0;
-    o.use_colours = o.ascii_substitutes = 1;
-    o.current_dir.clear();
-    o.story_path.clear();
-    o.show_compass = 0;
-    for (int i = 0; i < max_macros; ++i) {
-        o.macro_names[i].clear();
-        o.macro_actions[i].clear();
-    }
-    o.macro_count = 0;
-    o.expand_abbreviations = 0;
-    o.ignore_errors = 1;
-}
-
-}  // namespace
-
 WindowSession::WindowSession() {
-    reset_options();
+    reset_user_options();
     host_settings.more_prompts = false;
     QFile::copy(QStringLiteral(TELLMOOR_STORIES "/lantern.z5"), Lantern());
     m_backend = std::make_unique<platform::window::WindowBackend>();
@@ -62,7 +40,7 @@ WindowSession::~WindowSession() {
     m_app.reset();
     platform::set_backend(nullptr);
     m_backend.reset();
-    reset_options();
+    reset_user_options();
     host_settings.more_prompts = true;
 }
 
