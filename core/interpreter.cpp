@@ -237,7 +237,6 @@ int interpreter_main() {
     reset_globals();
     derive_file_names(user_options.story_path);
     flush_active = false;
-    stop_requested = false;
     machine.exit_level = 0;
     load_story();
     host_init_screen();

@@ -107,7 +107,8 @@ ALWAYS_INLINE zbyte get_byte(zword address) { return story_image[address]; }
 ALWAYS_INLINE zword get_word(zword address) { return read_word_at(story_image + address); }
 ALWAYS_INLINE void put_word_raw(zword address, zword value) { write_word_at(story_image + address, value); }
 
-// Set by request_stop; cleared when a story starts.
+// Set by request_stop; cleared before a story's thread starts, so that a stop asked for while
+// it starts is not lost.
 extern std::atomic<bool> stop_requested;
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<size_t>::is_always_lock_free,
               "request_stop must be safe in a signal handler");

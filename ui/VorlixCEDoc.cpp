@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/interpreter.h"
+#include "core/machine.h"
 #include "host/host_view.h"
 #include "host/user_options.h"
 #include "platform/files.h"
@@ -25,6 +26,7 @@ bool CVorlixCEDoc::OnOpenDocument(const std::string& path) {
     // Kept as given: the default names of the story's files, which the story shows, come from it.
     user_options.story_path = path;
     m_threadRunning = true;
+    stop_requested = false;
     // The thread tells the frame and the backend when it ends; nothing waits for it here.
     std::thread([this] { RunInterpreter(); }).detach();
     return true;

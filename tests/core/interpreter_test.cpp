@@ -81,6 +81,17 @@ TEST_F(Dispatch, CheckUnicodeStoresItsAnswerAndGoesOn) {
     EXPECT_EQ(global(g1), 3);  // 'A' can be printed and typed
 }
 
+// A stop asked for from another thread or a signal handler ends even a story that loops for
+// ever, as quit would: no fatal error. Asked for before the story starts, it is kept.
+TEST_F(Dispatch, AStopRequestedEndsALoopingStoryAsQuitDoes) {
+    StoryBuilder story(5);
+    story.code(Code{0x8C, 0xFF, 0xFF});  // jump to itself
+    request_stop();
+    EXPECT_EQ(run(story), RunEnd::quit);
+    stop_requested = false;
+    EXPECT_TRUE(fake.fatal_messages.empty()) << last_fatal();
+}
+
 TEST_F(Dispatch, CallVs2TakesSevenArgumentsFromTwoTypeBytes) {
     StoryBuilder story(5);
     // The routine stores its seventh local into g0.
