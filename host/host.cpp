@@ -195,6 +195,15 @@ static void set_header_flags() {
     header.flags2 &= zword(~cleared);
 }
 
+// An IBM PC, whose character set the known-story table draws boxes with. Beyond Zork draws
+// its map and its statistics with font 3 only on a machine that has that font: where the
+// display draws it, the story is told it runs on a Macintosh.
+static int interpreter_number_for_story() {
+    int height, width;
+    if (story_quirk == quirk_beyond_zork && host_query_font(3, &height, &width)) return 3;
+    return 6;
+}
+
 void host_init_screen() {
     host_flush_display();
     saved_use_colours = user_options.use_colours;
@@ -211,7 +220,7 @@ void host_init_screen() {
     header.screen_rows = zbyte(rows);
     header.screen_height = zword(rows);
     set_header_flags();
-    header.interpreter_number = 6;
+    header.interpreter_number = interpreter_number_for_story();
     header.interpreter_version = 69;
     host_show_cursor();
     user_options.screen_ready = 1;

@@ -1,7 +1,7 @@
 // known_stories_tests.cpp: the corpus's stories through the batch front end, as the table of
 // known stories treats them: the refused ones end with their message and status 1, those that
 // work only in part run after a warning, all others run without a word; and Beyond Zork draws
-// its boxes with line characters.
+// its boxes with line characters, and its map and statistics with font 3 where it is drawn.
 #include "tests/acceptance/batch_run.h"
 
 namespace {
@@ -60,9 +60,12 @@ TEST_F(KnownStories, OnlyTheFlaggedOnesShowAMessageAndOnlyTheRefusedOnesDoNotRun
 
 using BeyondZork = CorpusTest;
 
+// Where font 3 cannot be drawn (here under --ascii), the story runs as on an IBM PC, whose
+// character set draws its boxes and arrows.
 TEST_F(BeyondZork, DrawsItsBoxesWithLineCharactersAndItsArrows) {
     // Past the title, the character setup and the first key, to the first room.
-    const BatchRun run = play_batch(corpus_dir() / "games/large/beyondzo.z5", "begin\n\n\n\nnorth\n", {"--status"});
+    const BatchRun run =
+        play_batch(corpus_dir() / "games/large/beyondzo.z5", "begin\n\n\n\nnorth\n", {"--status", "--ascii"});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_TRUE(shows(run.out, "Use the ↑ and ↓ keys to highlight your selection.")) << last_lines(run.out);
     EXPECT_TRUE(shows(run.out, "┌────")) << last_lines(run.out);
@@ -71,6 +74,16 @@ TEST_F(BeyondZork, DrawsItsBoxesWithLineCharactersAndItsArrows) {
     EXPECT_TRUE(shows(run.out, "└────")) << last_lines(run.out);
     EXPECT_TRUE(shows(run.out, "────┘")) << last_lines(run.out);
     EXPECT_FALSE(shows(run.out, "ThA")) << last_lines(run.out);  // the substitutes of a corner and a line
+}
+
+// Where font 3 is drawn, the story draws its map and, on STATUS, its statistics with it.
+TEST_F(BeyondZork, DrawsItsMapAndStatisticsWithFontThree) {
+    const BatchRun run =
+        play_batch(corpus_dir() / "games/large/beyondzo.z5", "begin\n\n\n\n\nstatus\n", {"--status"});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_TRUE(shows(run.out, "│       ▐█▌─")) << last_lines(run.out);  // you, and a road east
+    EXPECT_TRUE(shows(run.out, "Endurance ▊▊▌")) << last_lines(run.out);
+    EXPECT_TRUE(shows(run.out, "Luck ▊▊▊▊")) << last_lines(run.out);
 }
 
 }  // namespace
