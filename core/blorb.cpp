@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/text.h"
+
 std::string story_title;
 
 namespace {
@@ -98,24 +100,6 @@ std::string read_metadata(FILE* file, const Chunk& chunk) {
     return xml;
 }
 
-void append_utf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | code >> 6);
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | code >> 12);
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | code >> 18);
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
-}
-
 // The character that a reference such as "amp" or "#233" or "#xE9" names, or 0.
 uint32_t referenced_character(const std::string& name) {
     static const struct {
@@ -150,7 +134,8 @@ std::string plain_text(const std::string& text) {
         size_t end = c == '&' ? text.find(';', i) : std::string::npos;
         uint32_t code = end != std::string::npos && end - i <= 10 ? referenced_character(text.substr(i + 1, end - i - 1)) : 0;
         if (code != 0) {
-            append_utf8(out, code);
+            char bytes[4];
+            out.append(bytes, size_t(utf8_encode(code, bytes)));
             i = end;
         } else {
             out += char(c);

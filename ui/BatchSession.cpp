@@ -74,21 +74,6 @@ BatchSession::BatchSession(CVorlixCEView& view, platform::BatchBackend& backend,
 // The lower window's first row; the number of rows when it lies below the grid.
 int BatchSession::LowerTop() const { return std::clamp(windows[0].y_pos - 1, 0, m_view.GetRows()); }
 
-// A cell holds the character of its code; the output is UTF-8, at most three bytes a cell.
-static char* put_utf8(char* out, char16_t c) {
-    if (c < 0x80) {
-        *out++ = char(c);
-    } else if (c < 0x800) {
-        *out++ = char(0xC0 | (c >> 6));
-        *out++ = char(0x80 | (c & 0x3F));
-    } else {
-        *out++ = char(0xE0 | (c >> 12));
-        *out++ = char(0x80 | ((c >> 6) & 0x3F));
-        *out++ = char(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
 std::string& BatchSession::RowText(int row, int from_column, int to_column, bool trimmed) {
     const char16_t* cells = m_view.RowCells(row);
     // Cells never written since the grid was made hold 0 and read as blanks.
@@ -103,6 +88,7 @@ std::string& BatchSession::RowText(int row, int from_column, int to_column, bool
         while (to_column > from_column && blank(cells[to_column - 1])) --to_column;
     }
     size_t cells_wanted = size_t(std::max(to_column - from_column, 0));
+    // A cell holds a character of 16 bits: at most three bytes of UTF-8.
     m_rowText.resize(3 * cells_wanted + 1);  // and room for a line end
     char* out = m_rowText.data();
     const char16_t* first = cells + from_column;
@@ -113,7 +99,7 @@ std::string& BatchSession::RowText(int row, int from_column, int to_column, bool
         for (size_t c = 0; c < cells_wanted; ++c) out[c] = first[c] == 0 ? ' ' : char(first[c]);
         out += cells_wanted;
     } else {
-        for (size_t c = 0; c < cells_wanted; ++c) out = put_utf8(out, blank(first[c]) ? u' ' : first[c]);
+        for (size_t c = 0; c < cells_wanted; ++c) out += utf8_encode(blank(first[c]) ? u' ' : first[c], out);
     }
     m_rowText.resize(size_t(out - m_rowText.data()));
     return m_rowText;

@@ -1,7 +1,6 @@
 // batch_backend.cpp: the batch backend's loop, streams and dialogs.
 #include "platform/batch/batch_backend.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -20,18 +19,11 @@ constexpr unsigned exit_grace_seconds = 2;
 
 BatchBackend::BatchBackend(int columns, int rows, std::FILE* in, std::FILE* out, std::FILE* err)
     : m_columns(columns), m_rows(rows), m_in(in), m_out(out), m_err(err), m_inputIsFile(IsRegularFile(in)) {
-    int pipe_ends[2];
-    if (pipe2(pipe_ends, O_NONBLOCK | O_CLOEXEC) == 0) {
-        m_wakeRead = pipe_ends[0];
-        m_wakeWrite = pipe_ends[1];
-        m_messages.SetWaker([this] { write_wake_byte(m_wakeWrite); });
-    }
+    if (m_wake.IsOpen()) m_messages.SetWaker([this] { m_wake.Wake(); });
 }
 
 BatchBackend::~BatchBackend() {
     if (m_signalsCaught) release_exit_signals();
-    if (m_wakeRead >= 0) close(m_wakeRead);
-    if (m_wakeWrite >= 0) close(m_wakeWrite);
 }
 
 bool BatchBackend::IsRegularFile(std::FILE* stream) {
@@ -63,15 +55,12 @@ bool BatchBackend::Ended() {
 
 // Without a pipe, only sent messages and the interpreter's end wake the loop.
 void BatchBackend::WaitForWake() {
-    if (m_wakeRead < 0) {
+    if (!m_wake.IsOpen()) {
         m_messages.Wait([this] { return m_ended; }, infinite);
         return;
     }
-    pollfd wake = {m_wakeRead, POLLIN, 0};
-    if (poll(&wake, 1, -1) <= 0) return;
-    char bytes[64];
-    while (read(m_wakeRead, bytes, sizeof bytes) > 0) {
-    }
+    pollfd wake = {m_wake.ReadEnd(), POLLIN, 0};
+    if (poll(&wake, 1, -1) > 0) m_wake.Drain();
 }
 
 // The signal ends the story as the exit command does.
@@ -90,11 +79,11 @@ void BatchBackend::InterpreterEnded(int exit_code) {
         m_ended = true;
         m_exitCode = exit_code;
     });
-    write_wake_byte(m_wakeWrite);
+    m_wake.Wake();
 }
 
 void BatchBackend::EndStoryOnSignals() {
-    catch_exit_signals(m_wakeWrite, exit_grace_seconds);
+    catch_exit_signals(m_wake.WriteEnd(), exit_grace_seconds);
     m_signalsCaught = true;
 }
 

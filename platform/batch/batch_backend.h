@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "platform/sent_messages.h"
+#include "platform/wake_pipe.h"
 
 namespace platform {
 
@@ -101,7 +102,7 @@ private:
     int m_exitCode = 0;
     bool m_signalsCaught = false;
     bool m_exitTaken = false;  // the exit signal has been handled
-    int m_wakeRead = -1, m_wakeWrite = -1;  // the pipe that wakes the loop
+    WakePipe m_wake;  // wakes the loop
 
     std::mutex m_streamLock;  // one reader or writer of the streams at a time
 };

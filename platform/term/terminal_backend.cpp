@@ -2,10 +2,8 @@
 // bar and its popups, modal dialogs, timers, signals and putting the screen together.
 #include "platform/term/terminal_backend.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -55,29 +53,20 @@ constexpr const char* too_small_notice = "Tellmoor needs a terminal of at least 
 
 TerminalBackend::TerminalBackend(std::FILE* in, std::FILE* out)
     : m_in(in), m_out(out), m_uiThread(std::this_thread::get_id()) {
-    int pipe_ends[2];
-    if (pipe2(pipe_ends, O_NONBLOCK | O_CLOEXEC) == 0) {
-        m_wakeRead = pipe_ends[0];
-        m_wakeWrite = pipe_ends[1];
-    }
     m_messages.SetWaker([this] { Wake(); });
 }
 
-TerminalBackend::~TerminalBackend() {
-    Stop();
-    if (m_wakeRead >= 0) close(m_wakeRead);
-    if (m_wakeWrite >= 0) close(m_wakeWrite);
-}
+TerminalBackend::~TerminalBackend() { Stop(); }
 
 bool TerminalBackend::Start(std::string& error) {
     if (m_started) return true;
-    if (m_wakeRead < 0) {
+    if (!m_wake.IsOpen()) {
         error = "cannot make a pipe for the user-interface loop";
         return false;
     }
-    wake_descriptor = m_wakeWrite;
+    wake_descriptor = m_wake.WriteEnd();
     // Before curses starts, so that it leaves these signals to us.
-    catch_exit_signals(m_wakeWrite);
+    catch_exit_signals(m_wake.WriteEnd());
     if (!m_screen.Open(m_in, m_out, error)) {
         release_exit_signals();
         return false;
@@ -108,7 +97,7 @@ int TerminalBackend::Run() {
     return 0;
 }
 
-void TerminalBackend::Wake() { write_wake_byte(m_wakeWrite); }
+void TerminalBackend::Wake() { m_wake.Wake(); }
 
 // Marks the screen for composing afresh, from any thread.
 void TerminalBackend::Changed() {
@@ -140,16 +129,12 @@ int TerminalBackend::RunModal(DialogBox& box) {
 }
 
 void TerminalBackend::WaitForEvents() {
-    pollfd descriptors[2] = {{m_wakeRead, POLLIN, 0}, {fileno(m_in), POLLIN, 0}};
+    pollfd descriptors[2] = {{m_wake.ReadEnd(), POLLIN, 0}, {fileno(m_in), POLLIN, 0}};
     int count = m_inputOpen ? 2 : 1;
     bool pending = m_invalid || m_overlaysStale || m_beep || m_quit;
     int timeout = pending ? 0 : MillisecondsToNextTimer();
     if (poll(descriptors, nfds_t(count), timeout) <= 0) return;
-    if (descriptors[0].revents & POLLIN) {
-        char bytes[64];
-        while (read(m_wakeRead, bytes, sizeof bytes) > 0) {
-        }
-    }
+    if (descriptors[0].revents & POLLIN) m_wake.Drain();
     // A terminal that has gone away says so for ever: the story is ended, as on a hang-up.
     if (count == 2 && (descriptors[1].revents & (POLLHUP | POLLERR | POLLNVAL))) {
         m_inputOpen = false;

@@ -15,6 +15,7 @@
 
 #include "platform/platform.h"
 #include "platform/sent_messages.h"
+#include "platform/wake_pipe.h"
 #include "platform/term/dialog_box.h"
 #include "platform/term/keys.h"
 #include "platform/term/menu_bar.h"
@@ -141,7 +142,7 @@ private:
     int m_hoverButton = -1;  // the button under the pointer, for its tool tip
     bool m_overlaysStale = false;
 
-    int m_wakeRead = -1, m_wakeWrite = -1;
+    WakePipe m_wake;
     bool m_started = false;
     bool m_inputOpen = true;
     bool m_hungUp = false;

@@ -2,8 +2,6 @@
 // contexts, timers, the caret, keys and taps, the command bar and the modal dialogs.
 #include "platform/window/window_backend.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,29 +63,21 @@ WindowBackend::WindowBackend() : m_uiThread(std::this_thread::get_id()), m_windo
 }
 
 WindowBackend::~WindowBackend() {
-    if (m_signalRead < 0) return;
-    release_exit_signals();
-    close(m_signalRead);
-    close(m_signalWrite);
+    if (m_signalNotifier) release_exit_signals();
 }
 
 void WindowBackend::EndStoryOnSignals() {
-    int ends[2];
-    if (m_signalRead >= 0 || pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return;
-    m_signalRead = ends[0];
-    m_signalWrite = ends[1];
-    m_signalNotifier = new QSocketNotifier(m_signalRead, QSocketNotifier::Read, m_window.get());
+    if (m_signalNotifier || !m_signals.IsOpen()) return;
+    m_signalNotifier = new QSocketNotifier(m_signals.ReadEnd(), QSocketNotifier::Read, m_window.get());
     QObject::connect(m_signalNotifier, &QSocketNotifier::activated, [this] { OnExitSignal(); });
-    catch_exit_signals(m_signalWrite, exit_grace_seconds);
+    catch_exit_signals(m_signals.WriteEnd(), exit_grace_seconds);
 }
 
 int WindowBackend::ExitSignal() const { return exit_signal(); }
 
 // Nobody is left to answer a dialog: each is cancelled, and then the frame exits.
 void WindowBackend::OnExitSignal() {
-    char bytes[64];
-    while (read(m_signalRead, bytes, sizeof bytes) > 0) {
-    }
+    m_signals.Drain();
     m_signalNotifier->setEnabled(false);
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->isModal() && widget->isVisible()) widget->close();

@@ -18,6 +18,7 @@
 
 #include "platform/platform.h"
 #include "platform/sent_messages.h"
+#include "platform/wake_pipe.h"
 #include "platform/window/fonts.h"
 
 class QSocketNotifier;
@@ -119,7 +120,7 @@ private:
     std::atomic<int> m_threadsEnded{0};
     std::once_flag m_shownLookedUp;
     std::vector<bool> m_shown;  // by character: the font has it
-    int m_signalRead = -1, m_signalWrite = -1;
+    WakePipe m_signals;  // the exit signals wake the loop through it
     QPointer<QSocketNotifier> m_signalNotifier;
     bool m_running = false;
     bool m_quit = false;

@@ -57,7 +57,7 @@ void WindowSession::Start(const QString& settings_text) {
     m_app = std::make_unique<CVorlixCEApp>();
     m_backend->Show();
     m_app->InitInstance(m_store.get(), "");
-    QTest::qWaitForWindowExposed(&m_backend->Window());
+    if (!QTest::qWaitForWindowExposed(&m_backend->Window())) qWarning("the window was not exposed");
 }
 
 QWidget& WindowSession::ViewWidget() { return m_backend->Window().View(); }
