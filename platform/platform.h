@@ -21,8 +21,25 @@ enum : unsigned {
     WM_SYSCHAR = 0x0106,      // wparam: the letter typed with Alt, lower case
     WM_TIMER = 0x0113,        // wparam: the timer's id
     WM_LBUTTONDOWN = 0x0201,  // wparam, lparam: x and y in client pixels (a tap)
+    WM_MOUSEWHEEL = 0x020A,   // wparam: rows to scroll, positive towards older text
+    WM_PASTE = 0x0302,        // lparam: a const std::string* of UTF-8 text for the command line
     WM_USER = 0x0400,
 };
+
+// WM_KEYDOWN's lparam: the modifiers held with the key. Control letters arrive as WM_CHAR
+// with codes 1 to 26 (Ctrl+A is 1); Enter, Backspace, Tab and Escape as 13, 8, 9 and 27.
+constexpr intptr_t key_shift = 1, key_ctrl = 2, key_alt = 4;
+
+// Virtual keys beyond the cursor block (0x21-0x28, 0x2D, 0x2E) that the backends deliver.
+enum : int {
+    vk_numpad0 = 0x60,  // to 0x69: the keypad's digits, where the terminal or window tells them apart
+    vk_f1 = 0x70,       // to 0x7B: F1 to F12
+};
+
+// Colours that stand for the display's own foreground and background (the terminal's theme,
+// the window's palette) rather than for a colour of their own.
+constexpr uint32_t colour_default_foreground = 0x01000000;
+constexpr uint32_t colour_default_background = 0x02000000;
 
 // Something that handles window messages; the view and the main frame are targets.
 class MessageTarget {
@@ -41,7 +58,7 @@ struct Size {
     int width = 0, height = 0;
 };
 
-using Colour = uint32_t;  // 0xRRGGBB
+using Colour = uint32_t;  // 0xRRGGBB, or one of the colour_default_ values above
 constexpr Colour Rgb(int r, int g, int b) { return Colour((r << 16) | (g << 8) | b); }
 
 enum FontFamily { family_dont_care = 0, family_modern = 3 };
@@ -157,10 +174,27 @@ public:
     virtual void OnSelectionChange(Dialog&, int list) { (void)list; }
 };
 
+// Where the view's scrollback stands, in rows of the lower window's history.
+struct ScrollState {
+    int total_rows = 0;     // the rows kept, those on the screen included
+    int visible_rows = 0;   // the rows that the lower window shows
+    int first_visible = 0;  // the top row shown: total_rows - visible_rows at the bottom
+};
+
 // The view window: a message target that paints itself.
 class ViewWindow : public MessageTarget {
 public:
     virtual void OnDraw(DeviceContext& dc) = 0;
+    // User-interface thread: the scrollback's position, and a move to another one.
+    virtual ScrollState GetScrollState() { return {}; }
+    virtual void ScrollTo(int first_visible) { (void)first_visible; }
+    // User-interface thread: the text shown from cell (row1, column1) to cell (row2, column2)
+    // inclusive, in reading order, rows joined by newlines, trailing blanks removed (a
+    // selection); cells are those of the screen as it is drawn now, scrolled back or not.
+    virtual std::string TextBetween(int row1, int column1, int row2, int column2) {
+        (void)row1, (void)column1, (void)row2, (void)column2;
+        return {};
+    }
 };
 
 class Backend {
