@@ -387,7 +387,7 @@ long instruction_budget = 0;
     if (--instruction_budget < 0) { \
         save_registers(regs);       \
         set_exit_level(4);          \
-        return;                     \
+        return false;               \
     }
 #else
 #define SPEND_BUDGET
@@ -449,7 +449,10 @@ long instruction_budget = 0;
     var_handlers[n](regs);                                  \
     NEXT_INSTRUCTION
 
-void interpret() {
+namespace {
+
+// Runs instructions until the story stops (false) or a slice ends (true).
+bool run_slice() {
     static const void* const opcode_labels[256] = {
         EACH_SLOT_0_31(LABEL_ADDRESS, long_ss)     // 0x00..0x1F
         EACH_SLOT_0_31(LABEL_ADDRESS, long_sv)     // 0x20..0x3F
@@ -464,6 +467,7 @@ void interpret() {
     };
     Registers regs = registers_of_machine();
     const zbyte* code;
+    machine.slice_moves_left = MachineState::slice_moves;
     set_exit_level(machine.exit_level);
     NEXT_INSTRUCTION
     EACH_SLOT_0_31(LONG_SMALL_SMALL, long_ss)
@@ -485,9 +489,19 @@ stop:
         load_registers(regs);
         NEXT_INSTRUCTION
     }
-    if (machine.exit_level != 0) return;
-    if (!stop_requested) host_fatal_error("Jump to illegal address");
-    op_quit();
+    if (machine.exit_level != 0) return false;
+    if (stop_requested) {
+        op_quit();
+        return false;
+    }
+    if (machine.slice_moves_left <= 0) return true;
+    host_fatal_error("Jump to illegal address");
+}
+
+}  // namespace
+
+void interpret() {
+    while (run_slice()) host_yield();
 }
 
 #undef VARIABLE

@@ -183,3 +183,7 @@ void host_more_prompt() { fake.more_prompts++; }
 unsigned host_random_seed() { return fake.random_seed; }
 
 void host_beep(int) { fake.beeps++; }
+
+void host_yield() {
+    if (++fake.yields == fake.stop_at_yield) request_stop();
+}
