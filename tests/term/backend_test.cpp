@@ -86,6 +86,8 @@ struct FakeView : ViewWindow {
         if (message == WM_TIMER) {
             ++timer_ticks;
             if (on_timer) on_timer();
+        } else if (message == WM_PASTE) {
+            pasted.push_back(*reinterpret_cast<const std::string*>(lparam));
         } else {
             messages.emplace_back(message, wparam, lparam);
         }
@@ -94,6 +96,7 @@ struct FakeView : ViewWindow {
     void OnDraw(DeviceContext& dc) override { dc.TextOut(0, 0, u"view\x18text", 9); }
 
     std::vector<Message> messages;
+    std::vector<std::string> pasted;
     int timer_ticks = 0;
     std::function<void()> on_timer;
 };
@@ -182,7 +185,7 @@ TEST_F(TerminalBackendTest, KeysReachTheViewAsCharactersAndVirtualKeys) {
     terminal.Type("ab ~\r\x7f\x08\t");
     terminal.Type("\033OA\033OB\033OD\033OC\033[A\033[B\033[D\033[C");  // both forms of the arrows
     terminal.Type("\033OH\033OF\033[1~\033[4~\033[3~\033[2~\033[5~\033[6~");
-    terminal.Type("\xC3\xA9\033[99;9~\x02");  // UTF-8 e-acute; an unknown key, Ctrl+B: nothing
+    terminal.Type("\xC3\xA9\033[99;9~\x02");  // UTF-8 e-acute; an unknown key: nothing; Ctrl+B
     terminal.Type("\x11");
     Run();
     EXPECT_EQ(view.messages,
@@ -190,17 +193,43 @@ TEST_F(TerminalBackendTest, KeysReachTheViewAsCharactersAndVirtualKeys) {
                                     character(8), character(8), character(9), key_down(0x26), key_down(0x28),
                                     key_down(0x25), key_down(0x27), key_down(0x26), key_down(0x28), key_down(0x25),
                                     key_down(0x27), key_down(0x24), key_down(0x23), key_down(0x24), key_down(0x23),
-                                    key_down(0x2E), key_down(0x2D), key_down(0x21), key_down(0x22), character(0xE9)}));
+                                    key_down(0x2E), key_down(0x2D), key_down(0x21), key_down(0x22), character(0xE9),
+                                    character(2)}));
     EXPECT_EQ(frame.commands, std::vector<int>{resources::command_exit});
 }
 
-TEST_F(TerminalBackendTest, CtrlLettersAreTheAcceleratorsAndNeverSignals) {
+TEST_F(TerminalBackendTest, ModifiedKeysFunctionKeysAndTheKeypadReachTheViewAsVirtualKeys) {
+    terminal.Type("\033[1;5D\033[1;5C\033[5;2~\033[6;2~\033[1;2A\033[3;5~");  // as the description names them
+    terminal.Type("\033OP\033OQ\033[15~\033[24~\033[1;2P\033[23;5~");           // F1, F2, F5, F12, Shift+F1, Ctrl+F11
+    terminal.Type("\033Op\033Oy");  // the keypad's 0 and 9 in its application mode
+    terminal.Type("\x11");
+    Run();
+    auto key = [](int virtual_key, intptr_t modifiers = 0) { return Message{WM_KEYDOWN, virtual_key, modifiers}; };
+    EXPECT_EQ(view.messages,
+              (std::vector<Message>{key(0x25, key_ctrl), key(0x27, key_ctrl), key(0x21, key_shift), key(0x22, key_shift),
+                                    key(0x26, key_shift), key(0x2E, key_ctrl), key(vk_f1), key(vk_f1 + 1),
+                                    key(vk_f1 + 4), key(vk_f1 + 11), key(vk_f1, key_shift), key(vk_f1 + 10, key_ctrl),
+                                    key(vk_numpad0), key(vk_numpad0 + 9)}));
+}
+
+TEST_F(TerminalBackendTest, APasteIsTextForTheViewNeverKeysOrShortcuts) {
+    terminal.Type("\033[200~take l\xC3\xA4mp\x11\x0f\r\033OP\033[1;5D\033f");
+    terminal.Type("\033[201~");
+    terminal.Type("\033[200~\033[201~x");  // an empty paste gives nothing
+    terminal.Type("\x11");
+    Run();
+    EXPECT_EQ(view.pasted, std::vector<std::string>{"take l\xC3\xA4mp\x11\x0f\r\033OP\033[1;5D\033f"});
+    EXPECT_EQ(view.messages, std::vector<Message>{character('x')});
+    EXPECT_EQ(frame.commands, std::vector<int>{resources::command_exit});
+}
+
+TEST_F(TerminalBackendTest, CtrlLettersAreTheAcceleratorsOrGoToTheViewAndNeverSignals) {
     terminal.Type("\x03\x1a\x13\x0e\x0f\x18\x16\x01\x11");
     Run();
     EXPECT_EQ(frame.commands, (std::vector<int>{resources::command_copy, resources::command_undo_edit,
                                                 resources::command_save, resources::command_new, resources::command_open,
                                                 resources::command_cut, resources::command_paste, resources::command_exit}));
-    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(view.messages, std::vector<Message>{character(1)});  // Ctrl+A, for the line editor
 }
 
 TEST_F(TerminalBackendTest, AltLettersOpenAPopupOrAreTheViewsHotKeys) {
@@ -229,13 +258,14 @@ TEST_F(TerminalBackendTest, ClicksGoToTheViewInPixelsOrToTheBar) {
     terminal.Type("\033[<0;1;1M\033[<0;1;1m");    // the first cell
     terminal.Type("\033[<0;15;25M\033[<0;15;25m");  // [Look]
     terminal.Type("\033[<0;71;25M\033[<0;71;25m");  // nothing there on the bar
-    terminal.Type("\033[<2;5;5M\033[<64;5;5M");     // the right button and the wheel: nothing
+    terminal.Type("\033[<2;5;5M\033[<64;5;5M\033[<65;5;5M");  // the right button: nothing; the wheel
     terminal.Type("\033[<0;3;25M\033[<35;3;10M\033[<0;3;25m");  // File opens, the pointer moves
     terminal.Type("\033[<0;60;2M\033[<0;60;2m");    // a click elsewhere only closes it
     terminal.Type("\033[M 5&\033[M#5&");             // the older kind of report: column 20, row 5
     terminal.Type("z\x11");
     Run();
     EXPECT_EQ(view.messages, (std::vector<Message>{{WM_LBUTTONDOWN, 84, 40}, {WM_LBUTTONDOWN, 4, 8},
+                                                   {WM_MOUSEWHEEL, 3, 0}, {WM_MOUSEWHEEL, -3, 0},
                                                    {WM_LBUTTONDOWN, 164, 88}, character('z')}));
     EXPECT_EQ(frame.commands, (std::vector<int>{resources::command_look, resources::command_exit}));
 }
