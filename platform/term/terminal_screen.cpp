@@ -11,6 +11,7 @@
 
 #include <curses.h>
 
+#include "platform/term/terminal_type.h"
 #include "platform/term/text.h"
 
 namespace platform::term {
@@ -51,10 +52,7 @@ bool TerminalScreen::Open(std::FILE* in, std::FILE* out, std::string& error) {
     if (m_open) return true;
     std::setlocale(LC_CTYPE, "");
     const char* type = std::getenv("TERM");
-    if (!type || !*type) {
-        error = "the terminal's type is not known: TERM is not set";
-        return false;
-    }
+    if (!shows_full_screen(type, error)) return false;
     SCREEN* screen = newterm(nullptr, out, in);
     if (!screen) {
         error = std::string("cannot use the terminal of type ") + type;

@@ -41,9 +41,10 @@ protected:
 
     // Tellmoor with the arguments, in the test's folder, with settings of its own. When it
     // ends, the shell says how, and whether the terminal's modes are as they were before.
-    Tmux& Start(const std::string& arguments, int columns = 80, int rows = 25) {
+    Tmux& Start(const std::string& arguments, int columns = 80, int rows = 25,
+                const std::string& terminal_type = "xterm-256color") {
         std::string dir = shell_quoted(folder.path.string());
-        std::string command = "cd " + dir + " && saved=$(stty -g); env TERM=xterm-256color LANG=C.UTF-8 HOME=" + dir +
+        std::string command = "cd " + dir + " && saved=$(stty -g); env TERM=" + terminal_type + " LANG=C.UTF-8 HOME=" + dir +
                               " XDG_CONFIG_HOME=" + dir + "/config " + TELLMOOR_EXECUTABLE + " " + arguments +
                               "; status=$?; if [ \"$saved\" = \"$(stty -g)\" ]; then echo \"[exit $status, terminal restored]\";"
                               " else echo \"[exit $status]\"; fi; sleep 600";
@@ -345,5 +346,17 @@ TEST_F(TerminalTest, NoKeyEndsTheGameByAccidentAndCtrlQLeavesTheTerminalUsable) 
     ASSERT_TRUE(Command("inventory"));
     EXPECT_TRUE(Shows("You are empty-handed."));
     tmux->Keys("C-q");
+    EXPECT_TRUE(Shows("[exit 0, terminal restored]"));
+}
+
+TEST_F(TerminalTest, ATerminalThatCannotMoveItsCursorIsSaidAndPlaysLineByLine) {
+    Start("lantern.z5", 80, 25, "dumb");
+    EXPECT_TRUE(Shows("tellmoor: TERM=dumb cannot move the cursor; the story is played line by line"));
+    EXPECT_TRUE(Shows("You can see a note here."));
+    tmux->Type("read note");
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows("The note reads, in a hurried hand"));
+    EXPECT_TRUE(Hides("File  Options"));  // no command bar: the terminal's own lines
+    tmux->Keys("C-d");  // the end of the input ends the story
     EXPECT_TRUE(Shows("[exit 0, terminal restored]"));
 }
