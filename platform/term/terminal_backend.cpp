@@ -276,6 +276,10 @@ void TerminalBackend::MessageBox(const std::string& text, const std::string& cap
         std::vector<DialogItem> items = message_items(text, caption, m_rows, m_columns, inside);
         DialogHandler handler;
         DialogBox box(caption, inside, std::move(items), handler);
+        box.on_resize = [&](int rows, int columns) {
+            std::vector<DialogItem> fitted = message_items(text, caption, rows, columns, inside);
+            box.Relayout(inside, fitted);
+        };
         RunModal(box);
     });
 }
@@ -364,7 +368,7 @@ void TerminalBackend::DrawOverlays() {
     }
     for (const DialogBox* box : m_dialogs) {
         int top, left;
-        box_origin(box->Interior(), m_rows, m_columns, top, left);
+        box->Origin(m_rows, m_columns, top, left);
         m_screen.DrawDialog(*box, top, left);
     }
     PlaceCursor(covered);
@@ -377,7 +381,7 @@ void TerminalBackend::PlaceCursor(const std::vector<CellRect>& covered) {
         int row = 0, column = 0, top, left;
         const DialogBox& box = *m_dialogs.back();
         bool editing = box.EditCursor(row, column);
-        box_origin(box.Interior(), m_rows, m_columns, top, left);
+        box.Origin(m_rows, m_columns, top, left);
         m_screen.PlaceCursor(editing, top + 1 + row, left + 1 + column);
         return;
     }
@@ -550,7 +554,7 @@ void TerminalBackend::OnPress(int row, int column) {
     if (!m_dialogs.empty()) {
         DialogBox& box = *m_dialogs.back();
         int top, left;
-        box_origin(box.Interior(), m_rows, m_columns, top, left);
+        box.Origin(m_rows, m_columns, top, left);
         box.HandleClick(row - top - 1, column - left - 1);
         return;
     }
@@ -593,6 +597,8 @@ void TerminalBackend::OnResize() {
     m_columns = m_screen.Columns();
     m_rows = m_screen.Rows();
     m_invalid = true;
+    for (DialogBox* box : m_dialogs)
+        if (box->on_resize) box->on_resize(m_rows, m_columns);
     if (TooSmall() || !m_view) return;
     Rect client = ClientRect();
     m_view->OnMessage(WM_SIZE, client.Width(), client.Height());

@@ -3,11 +3,13 @@
 // test shows the screen it saw.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/terminal/tmux.h"
@@ -359,4 +361,37 @@ TEST_F(TerminalTest, ATerminalThatCannotMoveItsCursorIsSaidAndPlaysLineByLine) {
     EXPECT_TRUE(Hides("File  Options"));  // no command bar: the terminal's own lines
     tmux->Keys("C-d");  // the end of the input ends the story
     EXPECT_TRUE(Shows("[exit 0, terminal restored]"));
+}
+
+TEST_F(TerminalTest, TheSaveDialogFitsTheScreenAndIsLaidOutAgainOnAResize) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Prompt());
+    tmux->Resize(40, 12);
+    tmux->Type("save");
+    tmux->Keys("Enter");
+    ASSERT_TRUE(Shows("Name: lantern.sav"));
+    EXPECT_TRUE(Shows("[ Save ] [ Cancel ]"));
+    tmux->Keys("Escape");
+    ASSERT_TRUE(Shows("Failed."));
+
+    tmux->Resize(80, 25);
+    ASSERT_TRUE(Command("save"));
+    int column, row;
+    ASSERT_TRUE(Shows("Name: lantern.sav"));
+    ASSERT_TRUE(tmux->Find("Name: lantern.sav", column, row));
+    EXPECT_EQ(column, 6);  // a box of 72 columns, centred
+    // Each new size lays the box out again: it fits, and stands in the middle.
+    for (auto [columns, rows, name_column, name_row] : {std::tuple{40, 12, 2, 9}, std::tuple{100, 30, 16, 23}}) {
+        tmux->Resize(columns, rows);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            ASSERT_TRUE(tmux->Find("Name: lantern.sav", column, row)) << tmux->Screen();
+        } while ((column != name_column || row != name_row) && std::chrono::steady_clock::now() < deadline);
+        EXPECT_EQ(column, name_column) << tmux->Screen();
+        EXPECT_EQ(row, name_row) << tmux->Screen();
+        EXPECT_TRUE(Shows("[ Save ] [ Cancel ]"));
+    }
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows("Ok."));
+    EXPECT_TRUE(fs::exists(folder.path / "lantern.sav"));
 }
