@@ -375,8 +375,9 @@ TEST_F(TerminalTest, TheSaveDialogFitsTheScreenAndIsLaidOutAgainOnAResize) {
     ASSERT_TRUE(Shows("Failed."));
 
     tmux->Resize(80, 25);
+    ASSERT_TRUE(Shows("[Inventory]"));  // the bar at the new width
     ASSERT_TRUE(Command("save"));
-    int column, row;
+    int column = -1, row = -1;
     ASSERT_TRUE(Shows("Name: lantern.sav"));
     ASSERT_TRUE(tmux->Find("Name: lantern.sav", column, row));
     EXPECT_EQ(column, 6);  // a box of 72 columns, centred
@@ -384,9 +385,9 @@ TEST_F(TerminalTest, TheSaveDialogFitsTheScreenAndIsLaidOutAgainOnAResize) {
     for (auto [columns, rows, name_column, name_row] : {std::tuple{40, 12, 2, 9}, std::tuple{100, 30, 16, 23}}) {
         tmux->Resize(columns, rows);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        do {
-            ASSERT_TRUE(tmux->Find("Name: lantern.sav", column, row)) << tmux->Screen();
-        } while ((column != name_column || row != name_row) && std::chrono::steady_clock::now() < deadline);
+        while (!(tmux->Find("Name: lantern.sav", column, row) && column == name_column && row == name_row) &&
+               std::chrono::steady_clock::now() < deadline) {
+        }
         EXPECT_EQ(column, name_column) << tmux->Screen();
         EXPECT_EQ(row, name_row) << tmux->Screen();
         EXPECT_TRUE(Shows("[ Save ] [ Cancel ]"));
