@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
@@ -478,4 +479,31 @@ TEST_F(TerminalBackendTest, StylesAndTheDisplaysOwnColoursAreWhatTheTerminalIsTo
     EXPECT_EQ(look_of("reds."), (Look{false, false, false, "5;196;", ""}));
     EXPECT_EQ(look_of("blues"), (Look{false, false, true, "5;21;", ""}));  // reversed: the terminal's background as text
     EXPECT_EQ(look_of("black"), (Look{false, false, false, "5;16;", "5;231;"}));
+}
+
+// The loop sleeps with no timer to wake it: only the invalidation itself can have it draw.
+TEST_F(TerminalBackendTest, AnInvalidationFromAnotherThreadIsDrawnAtOnce) {
+    std::atomic<int> draws{0};
+    view.draw = [&](DeviceContext& dc) {
+        ++draws;
+        dc.TextOut(0, 0, u"drawn", 5);
+    };
+    auto wait_for_draw = [&](int count) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (draws < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return draws >= count;
+    };
+    bool redrawn = false;
+    std::thread interpreter([&] {
+        if (wait_for_draw(1)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the loop is asleep by now
+            backend.Invalidate(false);
+            redrawn = wait_for_draw(2);
+        }
+        backend.Send([&] { backend.Quit(); });
+    });
+    Run();
+    interpreter.join();
+    EXPECT_TRUE(redrawn);
 }
