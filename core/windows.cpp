@@ -116,8 +116,7 @@ void emit_style() {
     }
     // A change of style is no place to break a line: it travels inside the word.
     style &= style_bits;
-    buffer_char(style_code);
-    buffer_char(style == 0 ? plain_style_mark : style);
+    buffer_code(style_code, style == 0 ? plain_style_mark : style);
 }
 
 void load_window_flags() {
@@ -349,8 +348,7 @@ void op_set_font() {
     if (!available) return;
     target.font_number = font;
     target.font_size = zword(current_font_height * 256 + current_font_width);
-    buffer_char(font_code);
-    buffer_char(font & 0xFF);
+    buffer_code(font_code, font & 0xFF);
 }
 
 // A table's next row starts below the last one at its first column. Below the foot of a

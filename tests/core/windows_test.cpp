@@ -342,7 +342,9 @@ TEST_P(ResizeScreenTest, TheHeaderAndTheWindowsFollowANewSize) {
         EXPECT_EQ(story_image[32], c.rows);
         EXPECT_EQ(story_image[33], c.columns);
     }
-    if (c.version >= 5) EXPECT_EQ(story_image[35], c.columns);  // the width in units
+    if (c.version >= 5) {
+        EXPECT_EQ(story_image[35], c.columns);  // the width in units
+    }
     EXPECT_EQ(windows[1].y_size, c.upper_size);
     EXPECT_EQ(windows[0].y_pos, c.lower_pos);
     EXPECT_EQ(windows[0].y_size, c.lower_size);
