@@ -218,6 +218,37 @@ TEST_F(BatchRun, CharactersAboveAsciiAreWrittenAsUtf8) {
     EXPECT_NE(out.find("\xC3\xA4\n"), std::string::npos) << out;
 }
 
+// A lost output ends the story as the end of input does, its recording written, with a
+// message and status 1 (a write error) or 141 (a closed pipe, 128 + SIGPIPE).
+TEST_F(BatchRun, ALostOutputEndsTheStoryWithItsFilesWritten) {
+    struct Case {
+        const char* name;
+        const char* output;  // the shell's redirection of standard output
+        int status;
+        const char* message;
+    };
+    std::string turns;
+    for (int i = 0; i < 3000; ++i) turns += "look\n";
+    std::string recording = (dir / "game.rec").string();
+    std::ofstream(dir / "input") << "[1000]\n" + recording + "\n" + turns;
+    for (Case c : {Case{"full", "> /dev/full", 1, "No space left on device"},
+                   Case{"closed", ">&-", 1, "Bad file descriptor"},
+                   Case{"pipe", "| head -c 1 > /dev/null", 141, "Broken pipe"}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove(recording);
+        std::string command = std::string("{ ") + TELLMOOR_EXECUTABLE + " " TELLMOOR_STORIES "/lantern.z5 < " +
+                              (dir / "input").string() + " 2> " + (dir / "err").string() + "; echo $? > " +
+                              (dir / "status").string() + "; } " + c.output;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(std::stoi(Read(dir / "status")), c.status);
+        EXPECT_NE(Read(dir / "err").find(std::string("tellmoor: cannot write the output: ") + c.message),
+                  std::string::npos)
+            << Read(dir / "err");
+        std::string recorded = Read(recording);
+        EXPECT_TRUE(recorded.starts_with("look\n") && recorded.ends_with("\n")) << recorded.substr(0, 100);
+    }
+}
+
 // A signal during a read ends the input there: the story ends cleanly, with its last screen
 // printed, and the program with the signal's status. Standard input is a pipe kept open, so
 // the read would wait; the signal is sent once the prompt is out, that is once the story
