@@ -167,6 +167,16 @@ TEST_F(BatchRun, TheEndOfInputEndsTheStoryAndClosesItsRecording) {
     EXPECT_EQ(out.back(), '\n');
 }
 
+// Batch has no [MORE]: playback asks nothing, and the next line is the story's again.
+TEST_F(BatchRun, PlaybackAsksNoQuestion) {
+    std::string recording = (dir / "game.rec").string();
+    std::ofstream(recording) << "read note\n";
+    ASSERT_EQ(Run(std::string(TELLMOOR_STORIES "/lantern.z5"), "[1001]\n" + recording + "\nopen drawer\n"), 0);
+    EXPECT_EQ(out.find("MORE prompts"), std::string::npos) << out;
+    EXPECT_NE(out.find("Continue input...\nread note\nThe note reads"), std::string::npos) << out;
+    EXPECT_NE(out.find(">open drawer\n"), std::string::npos) << out;
+}
+
 TEST_F(BatchRun, ANulByteInALineDropsOnlyItself) {
     ASSERT_EQ(Run(std::string(TELLMOOR_STORIES "/lantern.z5"), std::string("lo\0ok\n", 6)), 0);
     EXPECT_NE(out.find(">look\n"), std::string::npos) << out;
