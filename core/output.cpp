@@ -276,9 +276,9 @@ int room_left() {
 bool cursor_line_inside() {
     if (header.version < 4) return true;
     int row = int16_t(current->y_cursor);
-    // The upper window of versions 4 and 5 shows text on any line of the screen, below its
+    // The upper window of versions 4 to 8 but 6 shows text on any line of the screen, below its
     // foot too: stories draw menus and boards there, even in a window of no rows.
-    int foot = header.version < 6 && current_window == 1 ? header.screen_height - current->y_pos + 1 : current->y_size;
+    int foot = header.version != 6 && current_window == 1 ? header.screen_height - current->y_pos + 1 : current->y_size;
     return row >= 1 && row + current_font_height - 1 <= foot;
 }
 

@@ -170,7 +170,7 @@ static void flush_before_moving() {
 
 void split_screen(int h) {
     flush_before_moving();
-    if (header.version <= 5) h *= windows[1].font_size >> 8;
+    if (header.version != 6) h *= windows[1].font_size >> 8;
     int status_height = header.version <= 3 ? windows[7].font_size >> 8 : 0;
     // No window reaches below the screen or gets a negative height. A story that asks for
     // more rows than there are was written for a taller screen: the lower window keeps a
@@ -235,7 +235,7 @@ void select_window(int w) {
         emit_style();
     }
     load_window_flags();
-    if (header.version <= 5 && current_window != 0)
+    if (header.version != 6 && current_window != 0)
         home_cursor(current_window);
     else
         place_host_cursor();
@@ -293,7 +293,7 @@ void op_get_cursor() {
     flush_word_buffer();
     int y = current->y_cursor;
     int x = current->x_cursor;
-    if (header.version <= 5) {
+    if (header.version != 6) {
         int fh = header.font_height_units ? header.font_height_units : 1;
         int fw = header.font_width_units ? header.font_width_units : 1;
         y = (y - 1) / fh + 1;
