@@ -257,8 +257,6 @@ void write_back_header() {
         story_image[44] = header.default_background;
         story_image[45] = header.default_foreground;
     }
-    if (header.version == 6)
-        for (int i = 0; i < 8; ++i) store_byte(zword(56 + i), header.user_name[i]);
     story_image[50] = header.standard_major;
     story_image[51] = header.standard_minor;
 }

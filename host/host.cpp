@@ -249,6 +249,8 @@ void host_user_display_options(int& use_colours, int& font_height, int& font_wid
     font_width = story_may_change_them ? saved_font_width : user_options.font_width;
 }
 
+bool host_has_more_prompts() { return host_settings.more_prompts; }
+
 void host_more_prompt() {
     host_flush_display();
     if (!host_settings.more_prompts) return;
