@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/blorb.h"
+#include "core/files.h"
 #include "core/interpreter.h"
 #include "core/streams.h"
 #include "core/windows.h"
@@ -203,7 +204,7 @@ void check_header_tables() {
 }  // namespace
 
 void load_story() {
-    story_file = std::fopen(user_options.story_path.c_str(), "rb");
+    story_file = open_regular_file(user_options.story_path);
     if (!story_file) host_fatal_error("Cannot open story file");
     story_title.clear();
     open_story_part();
