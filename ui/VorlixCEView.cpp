@@ -421,12 +421,14 @@ intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t lp
         if (wparam == 1) OnTimer();
         break;
     case platform::WM_CHAR:
+        if (OnEditingChar(int(wparam))) break;
         if (int code = typed_code(wparam))
             OnChar(code);
         else if (m_waitingForInput)
             backend().Beep();  // refused, as a key the story cannot take
         break;
     case platform::WM_KEYDOWN:
+        if (OnEditingKey(int(wparam), lparam)) break;
         return OnKeyDown(int(wparam));
     case platform::WM_SYSCHAR:
         OnSysChar(int(wparam));

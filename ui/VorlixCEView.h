@@ -126,9 +126,22 @@ private:
     bool OnKeyDown(int virtual_key);
     void OnSetFocus();
     void OnKillFocus();
-    void WrapEcho();
-    void EraseOne(char* buffer, int& n);
-    void AppendEchoed(char* buffer, int& n, int code);
+
+    // The line editor (LineEditor.cpp).
+    struct EditedLine;
+    bool OnEditingChar(int code);
+    bool OnEditingKey(int virtual_key, intptr_t modifiers);
+    void EditLine(EditedLine& line, int code);
+    int CellOffset(const EditedLine& line, int index) const;
+    int LineStart(const EditedLine& line) const;
+    void CursorTo(const EditedLine& line, int start, int index);
+    void EchoFrom(EditedLine& line, int start, int index, int erased_cells);
+    void MoveCaret(EditedLine& line, int index);
+    void InsertChar(EditedLine& line, int code);
+    void InsertText(EditedLine& line, const char* text);
+    void EraseChars(EditedLine& line, int from, int to);
+    void RecallHistory(EditedLine& line, int code);
+    void CompleteWord(EditedLine& line);
 
     int m_cellWidth = 0, m_cellHeight = 0;
     int m_columns = 0, m_rows = 0;
