@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/dictionary.h"
 #include "core/input.h"
+#include "core/text.h"
 #include "core/windows.h"
 #include "host/host_common.h"
 #include "ui/VorlixCEView.h"
@@ -117,6 +119,30 @@ bool CVorlixCEView::OnEditingKey(int virtual_key, intptr_t modifiers) {
     else if (virtual_key == 0x27) OnChar(edit_word_right);
     else return false;
     return true;
+}
+
+// Pasted text is typed into the line being read as characters only: a line break (CR, LF or
+// both) and a tab become a blank, other control characters and characters that the story
+// cannot take are left out, and what the queue has no room for is dropped.
+void CVorlixCEView::OnPaste(const std::string& text) {
+    if (!m_waitingForInput || !m_readingLine) return;
+    std::vector<int> codes;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        int length = utf8_decode(bytes + i, text.size() - i, c);
+        if (length == 0) {  // not UTF-8: the byte is skipped
+            ++i;
+            continue;
+        }
+        i += size_t(length);
+        if (c == '\r' && i < text.size() && text[i] == '\n') continue;  // CR LF is one break
+        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+        if (int code = zscii_of_unicode(c)) codes.push_back(code);
+    }
+    int queued = (m_keyWrite - m_keyRead + queue_size) % queue_size;
+    int room = queue_size - 1 - queued;
+    SendCodes(codes.data(), std::min(int(codes.size()), room));
 }
 
 int CVorlixCEView::ReadKey(int timeout) {

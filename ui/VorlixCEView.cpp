@@ -430,6 +430,9 @@ intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t lp
     case platform::WM_KEYDOWN:
         if (OnEditingKey(int(wparam), lparam)) break;
         return OnKeyDown(int(wparam));
+    case platform::WM_PASTE:
+        OnPaste(*reinterpret_cast<const std::string*>(lparam));
+        break;
     case platform::WM_SYSCHAR:
         OnSysChar(int(wparam));
         break;

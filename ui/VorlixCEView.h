@@ -67,6 +67,8 @@ public:
     void QueueCode(int code);
     void SendText(const char* text, bool append_return, bool clear_first);
     void SendCodes(const int* codes, int count);
+    // Pasted UTF-8 text, typed into the line being read as characters only, on one line.
+    void OnPaste(const std::string& text);
     // Ends the running story at its next wait for input (end of the input, program exit).
     void CloseInput();
     bool IsWaitingForInput() const { return m_waitingForInput; }

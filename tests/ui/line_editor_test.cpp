@@ -265,13 +265,34 @@ TEST_F(CaretTest, AFullLineRefusesAnInsertBeforeTheCaret) {
     EXPECT_STREQ(line, "abc");
 }
 
+TEST_F(CaretTest, PastedTextGoesInAtTheCaretOnOneLineAsCharactersOnly) {
+    StartLine(60);
+    Play("take<<<<");
+    // Line breaks and a tab become blanks; a control character and one without a code are
+    // left out, so nothing in the text acts as a key.
+    std::string pasted = "the\r\nbrass\nlamp\x01\x1b\t\xe2\x86\x92";
+    view().OnMessage(platform::WM_PASTE, 0, reinterpret_cast<intptr_t>(&pasted));
+    WaitUntilBlocked();
+    EXPECT_FALSE(reader_done);
+    Type("\r");
+    FinishRead();
+    EXPECT_STREQ(line, "the brass lamp take");
+}
+
+TEST_F(CaretTest, PasteIsNotAKeyForAKeyRead) {
+    StartRead([this] { return view().ReadKey(0); });
+    std::string pasted = "q";
+    view().OnMessage(platform::WM_PASTE, 0, reinterpret_cast<intptr_t>(&pasted));
+    Type("y");
+    EXPECT_EQ(FinishRead(), 'y');
+}
+
 TEST_F(CaretTest, ControlLettersMeanNothingToAKeyRead) {
     StartRead([this] { return view().ReadKey(0); });
     Ctrl('a');
-    view().OnMessage(platform::WM_KEYDOWN, vk_left, platform::key_ctrl);
     EXPECT_FALSE(reader_done);
-    FinishRead();  // the left key itself reached the story
-    EXPECT_EQ(result, 131);
+    view().OnMessage(platform::WM_KEYDOWN, vk_left, platform::key_ctrl);
+    EXPECT_EQ(FinishRead(), 131);  // the left key itself reaches the story
 }
 
 TEST_F(LineEditorTest, KeysTypedWhileTheStoryIsBusyAreLost) {
