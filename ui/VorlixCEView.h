@@ -12,6 +12,7 @@
 #include "host/host_view.h"
 #include "platform/platform.h"
 #include "platform/sync.h"
+#include "ui/Scrollback.h"
 
 // Private window messages of the view.
 enum : unsigned {
@@ -22,9 +23,6 @@ enum : unsigned {
     UM_DRAW_CELL = platform::WM_USER + 5,  // wparam, lparam: the row and column of an echo
 };
 
-// One cell's attribute: bits 7-4 the colour nibble (background index × 4 + foreground index
-// into the palette), bits 3-0 the style nibble.
-using CellAttribute = uint8_t;
 constexpr int default_colour = 12;  // black on white
 
 // Told about rows before they leave the grid; the batch front end prints them.
@@ -92,6 +90,15 @@ public:
     // Takes the grid's lock: a wait for input may resize the grid.
     std::string WordAt(int x, int y);
 
+    // The scrollback (user-interface thread): the rows that scrolled off the lower window,
+    // shown in its place while the screen is scrolled back, with a notice on the last row.
+    platform::ScrollState GetScrollState() override;
+    void ScrollTo(int first_visible) override;
+    std::string TextBetween(int row1, int column1, int row2, int column2) override;
+    // Rows towards older text (negative: towards the newest).
+    void ScrollBy(int rows);
+    bool IsScrolledBack();
+
     // Resizing (a window or terminal that changes its size): the user-interface thread
     // records the client area's new size; the interpreter thread gives the grid that size at
     // its next wait for input, keeping the rows above lower_top from the top and the rows
@@ -128,6 +135,20 @@ private:
     bool OnKeyDown(int virtual_key);
     void OnSetFocus();
     void OnKillFocus();
+
+    // The scrollback (ScrollbackView.cpp); under m_gridLock unless said otherwise.
+    void ResetScrollback();
+    void KeepScrolledRows(int top, int count);
+    bool OnScrollKey(int virtual_key, intptr_t modifiers);  // user-interface thread
+    bool ReturnToBottom();  // user-interface thread; false when already there
+    int ScrollbackRows();
+    void ShownRow(int row, char16_t* chars, CellAttribute* attrs);
+    void PaintShownRows(platform::DeviceContext& dc);
+    void PaintRow(platform::DeviceContext& dc, int row, const char16_t* chars,
+                  const CellAttribute* attrs, int left, int right);
+    Scrollback m_scrollback;
+    int m_scrolledBack = 0;  // rows back from the newest
+    int m_lowerTop = 0;      // the lower window's top row, as its last scroll showed it
 
     // The line editor (LineEditor.cpp).
     struct EditedLine;
