@@ -50,7 +50,7 @@ void CVorlixCEView::SelectStyleFont(platform::DeviceContext& dc, int style, bool
     font.height = m_fontHeight;
     font.fixed_pitch = true;
     font.family = platform::family_modern;
-    font.bold = (adjusted & 6) != 0;
+    font.bold = (adjusted & 2) != 0;
     font.italic = (adjusted & 4) != 0;
     platform::FontHandle created = backend().CreateFont(font);
     if (!created) return;

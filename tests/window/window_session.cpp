@@ -54,6 +54,7 @@ void WindowSession::Start(const QString& settings_text) {
         file.write(settings_text.toUtf8());
     }
     m_store = std::make_unique<platform::ProfileStore>(SettingsPath().toStdString());
+    m_backend->UseSettings(*m_store);
     m_app = std::make_unique<CVorlixCEApp>();
     m_backend->Show();
     m_app->InitInstance(m_store.get(), "");

@@ -14,8 +14,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QClipboard>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <cmath>
+#include <tuple>
 
 #include "app/command_line.h"
 #include "core/machine.h"
@@ -54,6 +58,50 @@ double dark_share(const QImage& picture, QRect logical) {
     return double(dark) / (pixels.width() * pixels.height());
 }
 
+// A view that records what the window gives it, in place of the front end's.
+class RecordingView final : public platform::ViewWindow {
+public:
+    using Message = std::tuple<unsigned, intptr_t, intptr_t>;
+    RecordingView() {
+        platform::set_backend(&backend);
+        backend.AttachView(this);
+    }
+    ~RecordingView() override {
+        backend.AttachView(nullptr);
+        platform::set_backend(nullptr);
+    }
+    void OnDraw(platform::DeviceContext&) override {}
+    intptr_t OnMessage(unsigned message, intptr_t wparam, intptr_t lparam) override {
+        if (message == platform::WM_PASTE) pasted << QString::fromStdString(*reinterpret_cast<const std::string*>(lparam));
+        else messages << Message{message, wparam, lparam};
+        return 1;
+    }
+    platform::ScrollState GetScrollState() override { return scroll; }
+    void ScrollTo(int first_visible) override { scrolled_to << (scroll.first_visible = first_visible); }
+    std::string TextBetween(int row1, int column1, int row2, int column2) override {
+        return QStringLiteral("%1,%2-%3,%4").arg(row1).arg(column1).arg(row2).arg(column2).toStdString();
+    }
+    QList<Message> Sizes() const {
+        QList<Message> sizes;
+        for (const Message& message : messages)
+            if (std::get<0>(message) == platform::WM_SIZE) sizes << message;
+        return sizes;
+    }
+
+    WindowBackend backend;
+    QList<Message> messages;
+    QStringList pasted;
+    QList<int> scrolled_to;
+    platform::ScrollState scroll;
+};
+
+void turn_wheel(QWidget& widget, int eighths_of_a_degree) {
+    QPointF middle(widget.width() / 2.0, widget.height() / 2.0);
+    QWheelEvent wheel(middle, widget.mapToGlobal(middle), QPoint(), QPoint(0, eighths_of_a_degree), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&widget, &wheel);
+}
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -65,6 +113,8 @@ private:
 private slots:
     void keys_data();
     void keys();
+    void virtualKeys_data();
+    void virtualKeys();
     void tellmoorHandsTheWindowItsStoryAndOptions_data();
     void tellmoorHandsTheWindowItsStoryAndOptions();
     void cellsAreWholePixelsAtLeastAsWideAsAGlyph();
@@ -80,7 +130,8 @@ private slots:
     void aMacroIsAddedInTheDialogAndChosenFromThePopup();
     void aGameIsSavedAndRestoredThroughTheFileDialog();
     void aResizeWhileAStoryRunsRelaysTheGrid();
-    void aWindowWiderThanTheHeaderHoldsGivesTheWidestGrid();
+    void aWideWindowKeepsTheTextAHundredColumnsWide_data();
+    void aWideWindowKeepsTheTextAHundredColumnsWide();
 };
 
 void WindowTest::keys_data() {
@@ -91,7 +142,8 @@ void WindowTest::keys_data() {
     QTest::addColumn<int>("message");
     QTest::addColumn<int>("value");
     using K = WindowKey;
-    const int none = Qt::NoModifier, alt = Qt::AltModifier, control = Qt::ControlModifier;
+    const int none = Qt::NoModifier, alt = Qt::AltModifier, control = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    const int keypad = Qt::KeypadModifier;
     QTest::newRow("letter") << int(Qt::Key_A) << none << "a" << int(K::view_message) << int(platform::WM_CHAR) << int('a');
     QTest::newRow("capital") << int(Qt::Key_A) << int(Qt::ShiftModifier) << "A" << int(K::view_message)
                              << int(platform::WM_CHAR) << int('A');
@@ -117,6 +169,61 @@ void WindowTest::keys_data() {
     QTest::newRow("ctrl alt x") << int(Qt::Key_X) << (control | alt) << "" << int(K::none) << 0 << 0;
     QTest::newRow("alt digit") << int(Qt::Key_1) << alt << "1" << int(K::none) << 0 << 0;
     QTest::newRow("f10") << int(Qt::Key_F10) << none << "" << int(K::f10) << 0 << 0;
+    // Control letters that no accelerator takes are the line editor's.
+    QTest::newRow("ctrl a") << int(Qt::Key_A) << control << "\x01" << int(K::view_message) << int(platform::WM_CHAR) << 1;
+    QTest::newRow("ctrl e") << int(Qt::Key_E) << control << "\x05" << int(K::view_message) << int(platform::WM_CHAR) << 5;
+    QTest::newRow("ctrl k") << int(Qt::Key_K) << control << "\x0b" << int(K::view_message) << int(platform::WM_CHAR) << 11;
+    QTest::newRow("ctrl u") << int(Qt::Key_U) << control << "\x15" << int(K::view_message) << int(platform::WM_CHAR) << 21;
+    QTest::newRow("ctrl w") << int(Qt::Key_W) << control << "\x17" << int(K::view_message) << int(platform::WM_CHAR) << 23;
+    QTest::newRow("ctrl shift w") << int(Qt::Key_W) << (control | shift) << "" << int(K::none) << 0 << 0;
+    QTest::newRow("ctrl c") << int(Qt::Key_C) << control << "\x03" << int(K::copy) << 0 << 0;
+    QTest::newRow("ctrl shift c") << int(Qt::Key_C) << (control | shift) << "" << int(K::copy) << 0 << 0;
+    QTest::newRow("ctrl v") << int(Qt::Key_V) << control << "\x16" << int(K::paste) << 0 << 0;
+    QTest::newRow("shift insert") << int(Qt::Key_Insert) << shift << "" << int(K::paste) << 0 << 0;
+    QTest::newRow("ctrl plus") << int(Qt::Key_Plus) << (control | shift) << "+" << int(K::zoom_in) << 0 << 0;
+    QTest::newRow("ctrl equals") << int(Qt::Key_Equal) << control << "=" << int(K::zoom_in) << 0 << 0;
+    QTest::newRow("ctrl keypad plus") << int(Qt::Key_Plus) << (control | keypad) << "+" << int(K::zoom_in) << 0 << 0;
+    QTest::newRow("ctrl minus") << int(Qt::Key_Minus) << control << "-" << int(K::zoom_out) << 0 << 0;
+    QTest::newRow("ctrl 0") << int(Qt::Key_0) << control << "0" << int(K::zoom_reset) << 0 << 0;
+}
+
+// The keys that reach the view as virtual keys, with the modifiers held.
+void WindowTest::virtualKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("held");
+    const int none = Qt::NoModifier, control = Qt::ControlModifier, shift = Qt::ShiftModifier, alt = Qt::AltModifier;
+    const int keypad = Qt::KeypadModifier;
+    QTest::newRow("home") << int(Qt::Key_Home) << none << 0x24 << 0;
+    QTest::newRow("ctrl left") << int(Qt::Key_Left) << control << 0x25 << int(platform::key_ctrl);
+    QTest::newRow("ctrl right") << int(Qt::Key_Right) << control << 0x27 << int(platform::key_ctrl);
+    QTest::newRow("shift page up") << int(Qt::Key_PageUp) << shift << 0x21 << int(platform::key_shift);
+    QTest::newRow("shift page down") << int(Qt::Key_PageDown) << shift << 0x22 << int(platform::key_shift);
+    QTest::newRow("alt up") << int(Qt::Key_Up) << alt << 0x26 << int(platform::key_alt);
+    QTest::newRow("keypad end") << int(Qt::Key_End) << keypad << 0x23 << 0;
+    QTest::newRow("insert") << int(Qt::Key_Insert) << none << 0x2D << 0;
+    QTest::newRow("f1") << int(Qt::Key_F1) << none << int(platform::vk_f1) << 0;
+    QTest::newRow("f2") << int(Qt::Key_F2) << none << int(platform::vk_f1) + 1 << 0;
+    QTest::newRow("shift f10") << int(Qt::Key_F10) << shift << int(platform::vk_f1) + 9 << int(platform::key_shift);
+    QTest::newRow("f12") << int(Qt::Key_F12) << none << int(platform::vk_f1) + 11 << 0;
+    QTest::newRow("ctrl f5") << int(Qt::Key_F5) << control << int(platform::vk_f1) + 4 << int(platform::key_ctrl);
+    QTest::newRow("keypad 0") << int(Qt::Key_0) << keypad << int(platform::vk_numpad0) << 0;
+    QTest::newRow("keypad 9") << int(Qt::Key_9) << keypad << int(platform::vk_numpad0) + 9 << 0;
+}
+
+// Each reaches the view as WM_KEYDOWN with its modifiers, through the widget as a person types.
+void WindowTest::virtualKeys() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, value);
+    QFETCH(int, held);
+    WindowKey expected{WindowKey::view_message, platform::WM_KEYDOWN, value, held};
+    QCOMPARE(translate_key(key, Qt::KeyboardModifiers(modifiers), QString()), expected);
+    RecordingView view;
+    view.backend.Show();
+    QTest::keyClick(&view.backend.Window().View(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(view.messages.contains({platform::WM_KEYDOWN, value, held}));
 }
 
 void WindowTest::keys() {
@@ -509,15 +616,30 @@ void WindowTest::aResizeWhileAStoryRunsRelaysTheGrid() {
     QVERIFY(session.WaitFor("\ntrapdoor is set into the flagstones."));
 }
 
-void WindowTest::aWindowWiderThanTheHeaderHoldsGivesTheWidestGrid() {
+void WindowTest::aWideWindowKeepsTheTextAHundredColumnsWide_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("centred") << QString() << 100;
+    // The whole width, as far as the header holds it.
+    QTest::newRow("wide text") << QStringLiteral("WideText=1\n") << 255;
+}
+
+void WindowTest::aWideWindowKeepsTheTextAHundredColumnsWide() {
+    QFETCH(QString, settings);
+    QFETCH(int, columns);
     WindowSession session;
-    session.Start();
+    session.Start(Settings(settings));
     QWidget& window = session.Backend().Window();
-    window.resize(300 * 8, window.height());
-    QVERIFY(session.WaitUntil([&] { return session.ViewWidget().width() == 300 * 8; }));
+    auto& view_widget = static_cast<platform::window::ViewWidget&>(session.ViewWidget());
+    window.resize(300 * 8 + 40, window.height());
+    QVERIFY(session.WaitUntil([&] { return view_widget.width() >= 300 * 8; }));
     QVERIFY(session.OpenLantern());
-    QCOMPARE(session.App().View().GetColumns(), 255);
-    QCOMPARE(int(header.screen_cols), 255);
+    QCOMPARE(session.App().View().GetColumns(), columns);
+    QCOMPARE(int(header.screen_cols), columns);
+    if (columns == 100) {
+        QCOMPARE(view_widget.Area().width(), 100 * session.App().View().CellWidth());
+        QVERIFY(std::abs(view_widget.ToView(QPointF(view_widget.width() / 2.0, 0)).x() - view_widget.Area().width() / 2.0) <= 1);
+    }
 }
 
 // Qt's own settings (the file dialog's recent folders) go to a temporary folder too.
