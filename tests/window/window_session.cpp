@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -42,6 +43,12 @@ WindowSession::~WindowSession() {
     m_backend.reset();
     reset_user_options();
     host_settings.more_prompts = true;
+}
+
+QString WindowSession::CorpusStory(const QString& path) {
+    QString copy = m_folder.filePath(QFileInfo(path).fileName());
+    QFile::copy(QStringLiteral(TELLMOOR_SHARED "/corpus/") + path, copy);
+    return copy;
 }
 
 QString WindowSession::SettingsPath() const { return m_folder.filePath(QStringLiteral("config/Vorlix/Tellmoor.ini")); }
@@ -85,6 +92,11 @@ bool WindowSession::WaitForPrompt() {
         QString line = screen.split(u'\n').value(row);
         return column > 0 && line.left(column).trimmed() == QStringLiteral(">");
     });
+}
+
+QImage WindowSession::Picture() {
+    QTest::qWait(600);
+    return static_cast<platform::window::ViewWidget&>(ViewWidget()).Picture();
 }
 
 bool WindowSession::Find(const QString& text, QPoint& point) {

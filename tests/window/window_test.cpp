@@ -28,6 +28,7 @@
 #include "platform/window/keys.h"
 #include "platform/window/template_dialog.h"
 #include "platform/window/view_widget.h"
+#include "platform/window/window_dc.h"
 #include "resources/resources.h"
 #include "tests/window/window_session.h"
 
@@ -56,6 +57,33 @@ double dark_share(const QImage& picture, QRect logical) {
     for (int y = pixels.top(); y <= pixels.bottom(); ++y)
         for (int x = pixels.left(); x <= pixels.right(); ++x) dark += qGray(picture.pixel(x, y)) < 128;
     return double(dark) / (pixels.width() * pixels.height());
+}
+
+// A text drawn in a font at the second of three rows of cells, on white, at the screen's pixel ratio.
+QImage drawn_alone(FontTable& fonts, const platform::LogFont& font, const char16_t* text, int length) {
+    platform::FontHandle handle = fonts.Create(font);
+    const FontFace& face = fonts.FaceOf(handle);
+    qreal ratio = qApp->devicePixelRatio();
+    QImage image(QSize(face.cell_width * (length + 1), face.cell_height * 3) * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    {
+        PainterDC dc(image, fonts, ratio, {});
+        dc.SelectFont(handle);
+        dc.TextOut(0, face.cell_height, text, length);
+    }
+    fonts.Delete(handle);
+    return image;
+}
+
+// The pixels that are not white in a band of device rows (to the picture's end when last is -1).
+int inked(const QImage& picture, int first_row, int last_row, int left = 0, int right = -1) {
+    if (last_row < 0) last_row = picture.height() - 1;
+    if (right < 0) right = picture.width() - 1;
+    int count = 0;
+    for (int y = first_row; y <= last_row; ++y)
+        for (int x = left; x <= right; ++x) count += QColor(picture.pixel(x, y)) != QColor(Qt::white);
+    return count;
 }
 
 // A view that records what the window gives it, in place of the front end's.
@@ -119,6 +147,8 @@ private slots:
     void tellmoorHandsTheWindowItsStoryAndOptions();
     void cellsAreWholePixelsAtLeastAsWideAsAGlyph();
     void charactersOfTheFontShowInOneCell();
+    void lettersStayInsideTheirCells();
+    void coloursAreDrawnInTrueColour();
     void dialogUnitsArePlacedByTheFont();
 
     void aStoryIsOpenedThroughTheFileMenu();
@@ -130,6 +160,13 @@ private slots:
     void aMacroIsAddedInTheDialogAndChosenFromThePopup();
     void aGameIsSavedAndRestoredThroughTheFileDialog();
     void aResizeWhileAStoryRunsRelaysTheGrid();
+    void italicIsNotBold();
+    void theSmallFontKeepsWholeLetters();
+    void aDragSelectsWhatCtrlCCopiesAndAClickTaps();
+    void theClipboardIsPastedInOneMessage();
+    void theWheelAndTheScrollBarScrollBack();
+    void ctrlPlusAndMinusChangeTheViewsSizeInCells();
+    void biggerTextReachesTheStoryAndTheSettings();
     void aWideWindowKeepsTheTextAHundredColumnsWide_data();
     void aWideWindowKeepsTheTextAHundredColumnsWide();
 };
@@ -640,6 +677,265 @@ void WindowTest::aWideWindowKeepsTheTextAHundredColumnsWide() {
         QCOMPARE(view_widget.Area().width(), 100 * session.App().View().CellWidth());
         QVERIFY(std::abs(view_widget.ToView(QPointF(view_widget.width() / 2.0, 0)).x() - view_widget.Area().width() / 2.0) <= 1);
     }
+}
+
+// A click is a tap where it was pressed; a drag from one cell to another selects (backwards
+// too), is no tap, and is what Ctrl+C copies; with no selection Ctrl+C copies nothing.
+void WindowTest::aDragSelectsWhatCtrlCCopiesAndAClickTaps() {
+    RecordingView view;
+    view.backend.Show();
+    auto& widget = view.backend.Window().View();
+    QSize cell = view.backend.ViewCell();
+    auto at = [&](int column, int row) {
+        return QPoint(column * cell.width() + cell.width() / 2, row * cell.height() + cell.height() / 2);
+    };
+    QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, at(3, 2));
+    QVERIFY(view.messages.contains({platform::WM_LBUTTONDOWN, at(3, 2).x(), at(3, 2).y()}));
+
+    view.messages.clear();
+    QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, at(6, 4));
+    QTest::mouseMove(&widget, at(2, 1));
+    QTest::mouseRelease(&widget, Qt::LeftButton, Qt::NoModifier, at(2, 1));
+    for (const RecordingView::Message& message : view.messages) QVERIFY(std::get<0>(message) != platform::WM_LBUTTONDOWN);
+    QVERIFY(widget.CurrentSelection().exists);
+    QImage picture = widget.Picture();
+    qreal ratio = picture.devicePixelRatio();
+    auto pixel = [&](QPoint point) { return QColor(picture.pixel(int(point.x() * ratio), int(point.y() * ratio))); };
+    QVERIFY(pixel(at(4, 2)) != QColor(Qt::white));  // drawn highlighted
+    QCOMPARE(pixel(at(7, 4)), QColor(Qt::white));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(&widget, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1,2-4,6"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(&widget, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1,2-4,6"));
+
+    // A click ends the selection.
+    QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, at(1, 1));
+    QVERIFY(!widget.CurrentSelection().exists);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(&widget, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+// Ctrl+V, Shift+Insert and a middle click give the clipboard's text to the view in one message.
+void WindowTest::theClipboardIsPastedInOneMessage() {
+    RecordingView view;
+    view.backend.Show();
+    auto& widget = view.backend.Window().View();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&widget, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(view.pasted.isEmpty());  // nothing to paste
+    const QString text = QStringLiteral("take lamp\nand go \u00e9ast");
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(&widget, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&widget, Qt::Key_Insert, Qt::ShiftModifier);
+    QTest::mouseClick(&widget, Qt::MiddleButton, Qt::NoModifier, QPoint(20, 20));
+    QCOMPARE(view.pasted, QStringList({text, text, text}));
+    for (const RecordingView::Message& message : view.messages) QVERIFY(std::get<0>(message) != platform::WM_LBUTTONDOWN);
+}
+
+// The wheel scrolls three rows a notch, towards older text when turned away; a part of a notch
+// is kept until it makes a row.
+void WindowTest::theWheelAndTheScrollBarScrollBack() {
+    RecordingView view;
+    view.backend.Show();
+    auto& widget = view.backend.Window().View();
+    auto wheel_rows = [&] {
+        QList<int> rows;
+        for (const RecordingView::Message& message : view.messages)
+            if (std::get<0>(message) == platform::WM_MOUSEWHEEL) rows << int(std::get<1>(message));
+        return rows;
+    };
+    turn_wheel(widget, 120);
+    turn_wheel(widget, -120);
+    turn_wheel(widget, 30);
+    turn_wheel(widget, 30);
+    QCOMPARE(wheel_rows(), QList<int>({3, -3, 1}));
+
+    // The bar shows only while there is history, at the view's place in it, and moves the view.
+    QScrollBar& bar = view.backend.Window().ScrollBar();
+    int view_width = widget.width();
+    view.backend.Invalidate(true);
+    QVERIFY(view.backend.Window().View().Stale());
+    QVERIFY(view.backend.Window().grab().size().isValid());  // paints
+    QVERIFY(!bar.isVisible());
+    view.scroll = {100, 25, 75};
+    view.backend.Invalidate(true);
+    QVERIFY(WindowSession::WaitUntil([&] { return bar.isVisible(); }));
+    QCOMPARE(bar.maximum(), 75);
+    QCOMPARE(bar.value(), 75);
+    QCOMPARE(bar.pageStep(), 25);
+    QCOMPARE(widget.width(), view_width);  // the bar takes no width from the text
+    bar.triggerAction(QAbstractSlider::SliderPageStepSub);
+    QCOMPARE(view.scrolled_to, QList<int>({50}));
+}
+
+// Ctrl+plus twice makes bigger cells, so fewer of them in the same window; Ctrl+minus and
+// Ctrl+0 come back; the smallest and the biggest steps stay.
+void WindowTest::ctrlPlusAndMinusChangeTheViewsSizeInCells() {
+    RecordingView view;
+    view.backend.Show();
+    auto& widget = view.backend.Window().View();
+    QSize window = view.backend.Window().size();
+    QSize cell = view.backend.ViewCell();
+    auto columns = [&] { return int(std::get<1>(view.Sizes().back())) / cell.width(); };
+    QCOMPARE(columns(), 80);
+    QTest::keyClick(&widget, Qt::Key_Plus, Qt::ControlModifier);
+    int once = columns();
+    QTest::keyClick(&widget, Qt::Key_Plus, Qt::ControlModifier);
+    int twice = columns();
+    QVERIFY2(once < 80 && twice < once, qPrintable(QStringLiteral("%1 %2").arg(once).arg(twice)));
+    QCOMPARE(view.backend.Window().size(), window);
+    QTest::keyClick(&widget, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(columns(), once);
+    QTest::keyClick(&widget, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(columns(), 80);
+    for (int i = 0; i < 30; ++i) QTest::keyClick(&widget, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(widget.Zoom() * cell.height(), qreal(zoom_steps[std::size(zoom_steps) - 1]));
+    QVERIFY(zoom_steps[std::size(zoom_steps) - 1] >= 32);
+    for (int i = 0; i < 30; ++i) QTest::keyClick(&widget, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(widget.Zoom() * cell.height(), qreal(zoom_steps[0]));
+}
+
+// The story learns its new size at its next input, and the size is kept for the next start.
+void WindowTest::biggerTextReachesTheStoryAndTheSettings() {
+    QString settings;
+    int zoomed_columns = 0;
+    {
+        WindowSession session;
+        session.Start();
+        QVERIFY(session.OpenLantern());
+        QVERIFY(session.WaitForPrompt());
+        QCOMPARE(int(header.screen_cols), 80);
+        session.Key(Qt::Key_Plus, Qt::ControlModifier);
+        session.Key(Qt::Key_Plus, Qt::ControlModifier);
+        session.Type("look");
+        session.Key(Qt::Key_Return);
+        QVERIFY(session.WaitForPrompt());
+        CVorlixCEView& view = session.App().View();
+        zoomed_columns = view.GetColumns();
+        QVERIFY2(zoomed_columns < 80, qPrintable(QString::number(zoomed_columns)));
+        QCOMPARE(int(header.screen_cols), zoomed_columns);
+        QCOMPARE(int(header.screen_rows), view.GetRows());
+        QFile file(session.SettingsPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        settings = QString::fromUtf8(file.readAll());
+    }
+    QVERIFY2(settings.contains(QStringLiteral("CellHeight=%1").arg(zoom_steps[5])) ||
+                 settings.contains(QStringLiteral("CellHeight=%1").arg(zoom_steps[6])),
+             qPrintable(settings));
+    WindowSession again;
+    again.Start(settings);
+    QVERIFY(again.OpenLantern());
+    QVERIFY(static_cast<platform::window::ViewWidget&>(again.ViewWidget()).Zoom() > 1);
+}
+
+// Every style's letters fall inside their cell's rows: the descenders, the underscore and the
+// accents that a row drawn after them would otherwise cut off.
+void WindowTest::lettersStayInsideTheirCells() {
+    FontTable fonts;
+    for (int height : {0, 13, 14, 20})
+        for (bool bold : {false, true})
+            for (bool italic : {false, true}) {
+                platform::LogFont font;
+                font.height = height;
+                font.bold = bold;
+                font.italic = italic;
+                const std::u16string text = u"g_jpqy\u00c0\u00c9";
+                QImage image = drawn_alone(fonts, font, text.data(), int(text.size()));
+                int cell_rows = image.height() / 3;
+                QString which = QStringLiteral("height %1 bold %2 italic %3").arg(height).arg(bold).arg(italic);
+                QVERIFY2(inked(image, cell_rows, 2 * cell_rows - 1) > 0, qPrintable(which));
+                QVERIFY2(inked(image, 0, cell_rows - 1) == 0, qPrintable(which));
+                QVERIFY2(inked(image, 2 * cell_rows, -1) == 0, qPrintable(which));
+            }
+}
+
+// True colour as the story asks; the display's default colours are the window's black on white.
+void WindowTest::coloursAreDrawnInTrueColour() {
+    using platform::Rgb;
+    const std::tuple<platform::Colour, platform::Colour, QColor, QColor> cases[] = {
+        {Rgb(255, 0, 0), Rgb(0, 255, 0), QColor(255, 0, 0), QColor(0, 255, 0)},
+        {Rgb(0, 0, 255), Rgb(255, 0, 255), QColor(0, 0, 255), QColor(255, 0, 255)},
+        {Rgb(17, 34, 51), Rgb(200, 150, 100), QColor(17, 34, 51), QColor(200, 150, 100)},
+        {platform::colour_default_foreground, platform::colour_default_background, QColor(Qt::black), QColor(Qt::white)},
+        {platform::colour_default_background, platform::colour_default_foreground, QColor(Qt::white), QColor(Qt::black)},
+    };
+    FontTable fonts;
+    const FontFace& face = fonts.FaceOf(0);
+    qreal ratio = qApp->devicePixelRatio();
+    for (auto [text, back, text_shown, back_shown] : cases) {
+        QImage image(QSize(face.cell_width * 2, face.cell_height) * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        {
+            PainterDC dc(image, fonts, ratio, {});
+            dc.SetTextColour(dc.NearestColour(text));
+            dc.SetBackColour(dc.NearestColour(back));
+            dc.TextOut(0, 0, u"\u2588 ", 2);  // a full block, then a blank
+        }
+        int middle = int(face.cell_height * ratio / 2);
+        QCOMPARE(QColor(image.pixel(int(face.cell_width * ratio / 2), middle)), text_shown);
+        QCOMPARE(QColor(image.pixel(int(face.cell_width * ratio * 3 / 2), middle)), back_shown);
+    }
+}
+
+// With text styles on, italic text is drawn in the italic face, not the bold italic one.
+void WindowTest::italicIsNotBold() {
+    WindowSession session;
+    session.Start(Settings("UseStyles=1\n"));
+    QVERIFY(session.OpenStory(session.CorpusStory("tests/etude/etude.z5"), "TerpEtude"));
+    QVERIFY(session.WaitForPrompt());
+    session.Type("4");
+    session.Key(Qt::Key_Return);
+    QVERIFY(session.WaitFor("End of styles test."));
+    QPoint italic;
+    QVERIFY(session.Find("Test of fixed, italic text.", italic));
+    CVorlixCEView& view = session.App().View();
+    QImage picture = session.Picture();
+    qreal ratio = picture.devicePixelRatio();
+    QRect cells(int((italic.x() - view.CellWidth() / 2) * ratio), int((italic.y() - view.CellHeight() / 2) * ratio),
+                int(7 * view.CellWidth() * ratio), int(view.CellHeight() * ratio));
+    QImage shown = picture.copy(cells);
+
+    FontTable fonts;
+    platform::LogFont font;
+    font.italic = true;
+    QImage alone = drawn_alone(fonts, font, u"Test of", 7);
+    QRect band(0, alone.height() / 3, cells.width(), cells.height());
+    font.bold = true;
+    QImage bold_alone = drawn_alone(fonts, font, u"Test of", 7);
+    QVERIFY(alone.copy(band) != bold_alone.copy(band));
+    QVERIFY(shown == alone.copy(band));
+}
+
+// The small font's cells hold the tail of the g in "flagstones" whole.
+void WindowTest::theSmallFontKeepsWholeLetters() {
+    WindowSession session;
+    session.Start(Settings("FontHeight=14\nFontWidth=8\n"));
+    QVERIFY(session.OpenLantern());
+    QVERIFY(session.WaitForPrompt());
+    QPoint word;
+    QVERIFY(session.Find("flagstones", word));
+    CVorlixCEView& view = session.App().View();
+    QImage picture = session.Picture();
+    qreal ratio = picture.devicePixelRatio();
+    FontTable fonts;
+    platform::LogFont font;
+    font.height = 14;
+    font.fixed_pitch = true;
+    font.family = platform::family_modern;
+    const FontFace& face = fonts.FaceOf(fonts.Create(font));
+    QCOMPARE(view.CellHeight(), face.cell_height);
+    // Below the baseline: on the screen, in the cell; drawn alone, to the picture's end.
+    QImage alone = drawn_alone(fonts, font, u"g", 1);
+    int tail_alone = inked(alone, int((face.cell_height + face.ascent) * ratio), -1, 0, int(face.cell_width * ratio) - 1);
+    int left = int((word.x() - view.CellWidth() / 2 + 3 * view.CellWidth()) * ratio);
+    int top = int((word.y() - view.CellHeight() / 2) * ratio);
+    int tail_shown = inked(picture, top + int(face.ascent * ratio), top + int(face.cell_height * ratio) - 1, left,
+                           left + int(face.cell_width * ratio) - 1);
+    QVERIFY(tail_alone > 0);
+    QCOMPARE(tail_shown, tail_alone);
 }
 
 // Qt's own settings (the file dialog's recent folders) go to a temporary folder too.
