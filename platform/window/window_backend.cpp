@@ -79,6 +79,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 WindowBackend::WindowBackend() : m_uiThread(std::this_thread::get_id()), m_window(std::make_unique<MainWindow>(*this)) {
     m_messages.SetWaker([this] { Post([this] { m_messages.RunQueued(); }); });
     QObject::connect(&m_window->ScrollBar(), &QScrollBar::valueChanged, [this](int first_visible) {
+        m_window->View().ClearSelection();
         if (m_view) m_view->ScrollTo(first_visible);
     });
     ApplyLayout();
@@ -410,7 +411,9 @@ void WindowBackend::OnViewTap(int x, int y) {
     if (m_view) m_view->OnMessage(WM_LBUTTONDOWN, x, y);
 }
 
+// A selection is of cells on the screen: it goes when their text scrolls.
 void WindowBackend::OnViewWheel(int rows) {
+    m_window->View().ClearSelection();
     if (m_view) m_view->OnMessage(WM_MOUSEWHEEL, rows, 0);
 }
 
