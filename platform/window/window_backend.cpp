@@ -59,15 +59,23 @@ MainWindow::MainWindow(WindowBackend& backend)
     m_scrollBar->setSizePolicy(policy);
     m_scrollBar->setFocusPolicy(Qt::NoFocus);
     m_scrollBar->hide();
-    auto* text = new QHBoxLayout;
-    text->setContentsMargins(0, 0, 0, 0);
-    text->setSpacing(0);
-    text->addWidget(m_view, 1);
-    text->addWidget(m_scrollBar);
+    // The text's side of the window is white where the bar is hidden, as the view's margins are.
+    auto* text = new QWidget(this);
+    QPalette white = text->palette();
+    white.setColor(QPalette::Window, qt_colour(window_background));
+    text->setPalette(white);
+    text->setAutoFillBackground(true);
+    auto* text_layout = new QHBoxLayout(text);
+    text_layout->setContentsMargins(0, 0, 0, 0);
+    text_layout->setSpacing(0);
+    m_view->setParent(text);
+    m_scrollBar->setParent(text);
+    text_layout->addWidget(m_view, 1);
+    text_layout->addWidget(m_scrollBar);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addLayout(text, 1);
+    layout->addWidget(text, 1);
     layout->addWidget(m_bar);
 }
 
