@@ -135,10 +135,22 @@ void BatchSession::PrintLine(int row) {
     std::string other;
     if (was == RowMark::unprinted && (row < m_anchorRow || header.version != 6)) other = OtherText(row);
     if (row >= m_anchorRow) PrintLowerText(row, !other.empty());
-    if (other.empty()) return;
-    other += '\n';
-    m_backend.Write(other);
+    WriteOtherText(other);
+}
+
+void BatchSession::WriteOtherText(std::string text) {
+    if (text.empty()) return;
+    text += '\n';
+    m_backend.Write(text);
     m_seenText = true;
+}
+
+// Before the prompt, as its own line: what another window left on the prompt's row.
+void BatchSession::PrintOtherTextOnPromptRow(int row) {
+    RowMark& mark = m_marks[size_t(row)];
+    if (mark != RowMark::unprinted || header.version == 6) return;
+    mark = RowMark::none;
+    WriteOtherText(OtherText(row));
 }
 
 // A blank row of the lower window's text under another window's is no line of its own.
@@ -378,18 +390,22 @@ void BatchSession::PrintUpToCursor(bool for_input) {
         MoveAnchor(row);
     }
     if (!in_lower) EndAnchorRow();
+    // The upper window's rows come before what it left on the lower window's (a menu's end).
+    if (for_input && m_showStatus) PrintUpperRows();
     // The line of a prompt still being written is not ended for other rows.
     if (!in_lower || !AnchorRowStarted()) {
         PrintUpperText(row);
-        if (on_grid) PrintRowsBelow(row);
+        if (on_grid) {
+            PrintOtherTextOnPromptRow(row);
+            PrintRowsBelow(row);
+        }
     }
-    if (for_input && m_showStatus) PrintUpperRows();
     if (!in_lower) return;
     int from = m_anchorColumn;
     column = std::clamp(column, 0, m_view.GetColumns());
     // Typed input follows the blanks of a prompt at a terminal; a dialog follows them always.
     bool trimmed = for_input && !m_terminal;
-    std::string prompt = from < column ? RowText(row, from, column, trimmed) : "";
+    std::string prompt = from < column ? RowText(row, from, column, trimmed, Cells::lower) : "";
     m_backend.Write(prompt);
     if (!prompt.empty()) m_seenText = true;
     m_anchorColumn = from + cells_of(prompt);

@@ -53,6 +53,8 @@ private:
     void PrintLowerText(int row, bool other_text);
     // The text that another window left on a row.
     std::string OtherText(int row);
+    void WriteOtherText(std::string text);
+    void PrintOtherTextOnPromptRow(int row);
     // Prints the rows from the anchor down to those that the upper window now covers.
     [[gnu::cold]] void PrintRowsUnder(int top);
     void PrintUpperText(int to);
