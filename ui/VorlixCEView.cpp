@@ -262,6 +262,7 @@ void CVorlixCEView::PutChar(int code, bool move_caret) {
         // lock held here: painting takes it there.
         if (echo) platform::SendMessage(*this, UM_DRAW_CELL, m_cursorRow, column);
     }
+    if (m_listener) m_listener->AfterWrite();
 }
 
 void CVorlixCEView::PutString(const char* text) {
@@ -317,6 +318,7 @@ void CVorlixCEView::PutString(const char* text) {
         }
     }
     m_cursorColumn = column;
+    if (m_listener) m_listener->AfterWrite();
     if (style != m_style) {
         std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
         SelectStyleFont(*dc, style, false);

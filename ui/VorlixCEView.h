@@ -38,6 +38,8 @@ public:
     virtual void BeforeScroll(int top, int left, int bottom, int right, int count) = 0;
     virtual void BeforeErase(int top, int left, int bottom, int right) = 0;
     virtual void BeforeWrite() = 0;
+    // The text written since BeforeWrite ends at the cursor.
+    virtual void AfterWrite() = 0;
     virtual void InputEnded() = 0;
 };
 
