@@ -76,9 +76,12 @@ std::vector<zbyte> encode_game(const std::vector<zbyte>& original) {
 }
 
 // Reads at most limit bytes; a longer file gives limit + 1 bytes, enough to see that it is.
+// The bytes are held in a block of their own size, so that a check that would read past
+// them is found by the address sanitizer.
 bool read_at_most(FILE* file, size_t limit, std::vector<zbyte>& data) {
     data.resize(limit + 1);
     data.resize(std::fread(data.data(), 1, data.size(), file));
+    data.shrink_to_fit();
     return std::ferror(file) == 0;
 }
 
