@@ -76,12 +76,9 @@ std::vector<zbyte> encode_game(const std::vector<zbyte>& original) {
 }
 
 // Reads at most limit bytes; a longer file gives limit + 1 bytes, enough to see that it is.
-// The bytes are held in a block of their own size, so that a check that would read past
-// them is found by the address sanitizer.
 bool read_at_most(FILE* file, size_t limit, std::vector<zbyte>& data) {
     data.resize(limit + 1);
     data.resize(std::fread(data.data(), 1, data.size(), file));
-    data.shrink_to_fit();
     return std::ferror(file) == 0;
 }
 
@@ -190,11 +187,13 @@ zword save_game() {
 }
 
 // The saved game in our own format: a Quetzal file, known by its first bytes, is rewritten
-// into it.
+// into it. The bytes are held in a block of their own size, so that a check that would read
+// past them is found by the address sanitizer.
 bool read_saved_game(FILE* file, const std::vector<zbyte>& original, std::vector<zbyte>& data) {
     size_t longest = save_header_size + 2 * stack_size + 2 * size_t(header.dynamic_size);
-    if (!read_at_most(file, longest, data)) return false;
-    return !is_quetzal(data) || read_quetzal(file, original, data);
+    if (!read_at_most(file, longest, data) || (is_quetzal(data) && !read_quetzal(file, original, data))) return false;
+    data.shrink_to_fit();
+    return true;
 }
 
 zword restore_game() {
