@@ -1,6 +1,6 @@
 // main.cpp: the tellmoor command: reads the options, chooses the front end (full-screen at a
-// terminal, batch otherwise, or the window program), sets up its backend and the application
-// and plays the story.
+// terminal that can show it, batch otherwise, or the window program), sets up its backend and
+// the application and plays the story.
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +15,7 @@
 #include "platform/batch/batch_backend.h"
 #include "platform/profile_store.h"
 #include "platform/term/terminal_backend.h"
+#include "platform/term/terminal_type.h"
 #include "ui/BatchSession.h"
 #include "ui/Settings.h"
 #include "ui/VorlixCE.h"
@@ -93,7 +94,11 @@ int main(int argc, char** argv) {
     show_ascii_only = options->ascii;
     if (options->window) return play_in_window(*options);
     bool at_terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-    if (options->terminal || (!options->batch && at_terminal)) return play_at_terminal(*options);
+    if (options->terminal || (!options->batch && at_terminal)) {
+        std::string reason;
+        if (platform::term::shows_full_screen(std::getenv("TERM"), reason)) return play_at_terminal(*options);
+        std::fprintf(stderr, "tellmoor: %s; the story is played line by line\n", reason.c_str());
+    }
     if (options->story.empty()) {
         std::fprintf(stderr, "tellmoor: no story file given\nTry 'tellmoor --help'.\n");
         return 2;

@@ -154,6 +154,7 @@ void apply_saved_game(const SavedGame& game, const std::vector<zbyte>& original)
         story_image[address++] = pair[1];
     }
     forget_property_searches();
+    forget_decoded_code();
     for (uint32_t i = game.sp; i < stack_size; ++i)
         machine.stack()[i] = zword(word_at(game.stack + 2 * (i - game.sp)));
     machine.pc = game.pc;
@@ -260,6 +261,7 @@ zword restore_table(zword table, zword bytes) {
     }
     size_t count = std::fread(story_image + table, 1, table_length_in_image(table, bytes), file);
     forget_property_searches();
+    forget_decoded_code();
     std::fclose(file);
     return zword(count);
 }

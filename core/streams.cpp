@@ -411,7 +411,8 @@ void replay_open() {
         report_open_failure("read from", path);
         return;
     }
-    set_more_prompts(ask_yes_no("Do you want MORE prompts") != 0);
+    // A screen without [MORE] has nothing to ask.
+    if (host_has_more_prompts()) set_more_prompts(ask_yes_no("Do you want MORE prompts") != 0);
     replay_active = true;
 }
 
