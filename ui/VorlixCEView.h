@@ -28,10 +28,11 @@ enum : int {
 };
 constexpr bool is_key_without_code(int code) { return code >= key_home && code <= key_page_down; }
 
-// One cell's attribute: bits 7-4 the colour nibble (background index × 4 + foreground index
-// into the palette), bits 3-0 the style nibble.
-using CellAttribute = uint8_t;
-constexpr int default_colour = 12;  // black on white
+// One cell's attribute: bits 11-4 the colour pair (background × 16 + foreground), bits 3-0
+// the style. A colour is a Z-machine colour number from 2 (black) to 12 (dark grey), or 0 for
+// the story's default, which is the display's own foreground or background.
+using CellAttribute = uint16_t;
+constexpr int default_colour = 0;  // the display's own colours
 
 // Told about rows before they leave the grid; the batch front end prints them.
 class GridListener {
@@ -111,6 +112,8 @@ public:
     const char16_t* RowCells(int row) const { return &m_chars[m_rowStart[row]]; }
     CellAttribute CellAttr(int row, int column) const { return m_attrs[m_rowStart[row] + column]; }
     bool HasGrid() const { return m_chars != nullptr; }
+    // The grid's rows of characters, read under its lock: from any thread, while the story runs.
+    std::vector<std::u16string> GridText();
     void SetGridListener(GridListener* listener) { m_listener = listener; }
     int CellWidth() const { return m_cellWidth; }
     int CellHeight() const { return m_cellHeight; }
@@ -157,7 +160,6 @@ private:
     // The cells into new arrays of columns x rows, as ResizeGrid describes.
     void MoveCells(std::unique_ptr<char16_t[]> chars, std::unique_ptr<CellAttribute[]> attrs,
                    int columns, int rows, int lower_top);
-    platform::Colour m_palette[4];
     int m_style = 0;
     int m_colour = default_colour;
     platform::FontHandle m_font = 0;

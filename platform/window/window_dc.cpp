@@ -8,7 +8,11 @@
 
 namespace platform::window {
 
-QColor qt_colour(Colour colour) { return QColor(int(colour >> 16) & 255, int(colour >> 8) & 255, int(colour) & 255); }
+QColor qt_colour(Colour colour) {
+    if (colour == colour_default_foreground) return Qt::black;
+    if (colour == colour_default_background) return Qt::white;
+    return QColor(int(colour >> 16) & 255, int(colour >> 8) & 255, int(colour) & 255);
+}
 
 PainterDC::~PainterDC() {
     if (m_owned) m_owned->end();
