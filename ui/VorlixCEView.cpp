@@ -103,7 +103,7 @@ void CVorlixCEView::PrepareGrid() {
         std::lock_guard lock(m_gridLock);
         MeasureCell();
         // The story's header holds the grid's size in bytes.
-        int columns = std::clamp(client.Width() / m_cellWidth, 0, 255);
+        int columns = std::clamp(ColumnsBesideCompass(client.Width()), 0, 255);
         int rows = std::clamp(client.Height() / m_cellHeight, 0, 255);
         size_t cells = size_t(columns) * size_t(rows);
         m_chars.reset(new (std::nothrow) char16_t[cells]());
@@ -401,7 +401,7 @@ void CVorlixCEView::OnDraw(platform::DeviceContext& dc) {
     PaintCells(dc, 0, 0, m_rows - 1, m_columns - 1);
     ApplyColour(dc, colour);
     SelectStyleFont(dc, style, false);
-    if (user_options.show_compass) dc.DrawBitmapAnd(130, 180, 20);
+    if (user_options.show_compass) dc.DrawBitmapAnd(130, m_compassLeft, compass_picture_top);
 }
 
 void CVorlixCEView::OnTimer() {
@@ -487,6 +487,25 @@ intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t lp
     return 1;
 }
 
+// The columns of the story's screen in a client area of that width. The compass stands at the
+// right edge with a blank cell before it, outside the story's screen, so that it hides no
+// character of the story.
+int CVorlixCEView::ColumnsBesideCompass(int width) {
+    m_compassLeft = width - compass_picture_size - compass_picture_margin;
+    if (!user_options.show_compass) return width / m_cellWidth;
+    return std::max(m_compassLeft / m_cellWidth - 1, 0);
+}
+
+void CVorlixCEView::CompassShownOrHidden() {
+    platform::Rect client = backend().ClientRect();
+    if (m_acceptsInput) OnSize(client.Width(), client.Height());
+}
+
+void CVorlixCEView::ToCompassGeometry(int& x, int& y) const {
+    x += handheld_picture_left - m_compassLeft;
+    y += handheld_picture_top - compass_picture_top;
+}
+
 void CVorlixCEView::OnSize(int width, int height) {
     m_newWidth = width;
     m_newHeight = height;
@@ -497,7 +516,7 @@ void CVorlixCEView::OnSize(int width, int height) {
 void CVorlixCEView::ResizeGrid(int lower_top) {
     if (!m_sizeChanged.exchange(false) || !m_chars) return;
     // The story's header holds the size in bytes.
-    int columns = std::clamp(m_newWidth / m_cellWidth, 1, 255);
+    int columns = std::clamp(ColumnsBesideCompass(m_newWidth), 1, 255);
     int rows = std::clamp(m_newHeight / m_cellHeight, 1, 255);
     if (columns == m_columns && rows == m_rows) return;
     size_t cells = size_t(columns) * size_t(rows);
