@@ -146,7 +146,7 @@ TEST_F(TerminalTest, TheCompassIsTappedAndHiddenFromTheMenu) {
     Start("lantern.z5");
     ASSERT_TRUE(Prompt());
     ASSERT_TRUE(Shows("NW N NE"));
-    tmux->Click(25, 1);
+    tmux->Click(76, 1);  // the compass stands at the right edge
     EXPECT_TRUE(Shows(">North"));
     EXPECT_TRUE(Shows("An overgrown garden."));
 
@@ -304,8 +304,8 @@ TEST_F(TerminalTest, AResizeReachesTheStoryAndATinyTerminalShowsANotice) {
     tmux->Resize(60, 20);
     ASSERT_TRUE(Prompt());
     ASSERT_TRUE(Command("look"));
-    // The story wraps its text at the new width.
-    EXPECT_TRUE(Shows("\ntrapdoor is set into the flagstones."));
+    // The story wraps its text at the new width, less the compass's columns.
+    EXPECT_TRUE(Shows("\ncold. A trapdoor is set into the flagstones. A door\n"));
     EXPECT_TRUE(Prompt());
 
     tmux->Resize(15, 4);

@@ -52,6 +52,14 @@ TEST_F(PlayTest, MoreLeavesNoTraceOnTheLinesAfterIt) {
     EXPECT_EQ(Rows().back(), ">abc");
 }
 
+TEST_F(PlayTest, AHotKeyThatAnswersMoreIsStillCarriedOut) {
+    ASSERT_TRUE(Start(play));
+    ASSERT_TRUE(WaitForInput());
+    ASSERT_NE(Screen().find("[MORE]"), std::string::npos);
+    backend.AltKey('x');
+    EXPECT_TRUE(WaitForText("Do you wish to quit")) << Screen();
+}
+
 TEST_F(PlayTest, KeysTypedWhileTheStoryComputesReachItsNextRead) {
     host_settings.more_prompts = false;
     ASSERT_TRUE(Start(play));
