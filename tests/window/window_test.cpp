@@ -669,7 +669,7 @@ void WindowTest::aWideWindowKeepsTheTextAHundredColumnsWide() {
     QFETCH(QString, settings);
     QFETCH(int, columns);
     WindowSession session;
-    session.Start(Settings(settings));
+    session.Start(Settings(settings + QStringLiteral("ShowComp=0\n")));  // the compass takes columns of its own
     QWidget& window = session.Backend().Window();
     auto& view_widget = static_cast<platform::window::ViewWidget&>(session.ViewWidget());
     window.resize(300 * 8 + 40, window.height());
@@ -808,7 +808,7 @@ void WindowTest::biggerTextReachesTheStoryAndTheSettings() {
     int zoomed_columns = 0;
     {
         WindowSession session;
-        session.Start();
+        session.Start(Settings(QStringLiteral("ShowComp=0\n")));  // all 80 columns are the story's
         QVERIFY(session.OpenLantern());
         QVERIFY(session.WaitForPrompt());
         QCOMPARE(int(header.screen_cols), 80);
