@@ -275,7 +275,7 @@ TEST_F(TerminalTest, AMacroIsAddedKeptAndUsed) {
     ASSERT_TRUE(Prompt());
     tmux->Keys("M-m");
     ASSERT_TRUE(ClickOn("Edit Macros"));
-    ASSERT_TRUE(Shows("Macros"));
+    ASSERT_TRUE(Shows("Action:"));  // the dialog (the popup also shows "Macros")
     int column, row;
     ASSERT_TRUE(tmux->Find("Name:", column, row)) << tmux->Screen();
     tmux->Click(column + 8, row);
