@@ -396,3 +396,14 @@ TEST_F(TerminalTest, TheSaveDialogFitsTheScreenAndIsLaidOutAgainOnAResize) {
     EXPECT_TRUE(Shows("Ok."));
     EXPECT_TRUE(fs::exists(folder.path / "lantern.sav"));
 }
+
+TEST_F(TerminalTest, PastedTextIsNeverTakenForKeysOrShortcuts) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Prompt());
+    tmux->Paste("quit\x11\x0f\r\x1b[21~");  // Ctrl+Q, Ctrl+O, Enter and F10 inside
+    tmux->Keys("Escape");                    // whatever the line holds now is erased
+    ASSERT_TRUE(Command("inventory"));
+    EXPECT_TRUE(Shows("You are empty-handed."));
+    EXPECT_TRUE(Hides("[exit"));
+    EXPECT_TRUE(Hides("Open Story File"));
+}
