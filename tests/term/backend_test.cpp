@@ -357,6 +357,23 @@ TEST_F(TerminalBackendTest, ADialogTakesTheKeysUntilItEnds) {
     EXPECT_EQ(view.messages, std::vector<Message>{character('x')});
 }
 
+TEST_F(TerminalBackendTest, APasteIntoADialogIsTypedIntoItsFieldWithoutItsControls) {
+    struct Handler : DialogHandler {
+        std::string name;
+        void OnButton(Dialog& dialog, int control) override {
+            name = dialog.GetText(resources::macro_name);
+            DialogHandler::OnButton(dialog, control);
+        }
+    } handler;
+    frame.actions[resources::command_new] = [&] { backend.RunDialog(resources::macro_dialog, handler); };
+    terminal.Type("\x0e\t\t\t");  // Ctrl+N opens it; Tab to the name
+    terminal.Type("\033[200~lo\rok\x11\033[201~\r");  // Enter after the paste presses OK
+    terminal.Type("\x11");
+    Run();
+    EXPECT_EQ(handler.name, "look");
+    EXPECT_TRUE(view.pasted.empty());
+}
+
 TEST_F(TerminalBackendTest, TheFileDialogOfAnotherThreadReturnsThePathChosen) {
     TempFolder folder;
     std::optional<std::string> chosen;
