@@ -17,6 +17,7 @@
 #include "platform/term/terminal_backend.h"
 #include "platform/term/terminal_type.h"
 #include "ui/BatchSession.h"
+#include "ui/Settings.h"
 #include "ui/VorlixCE.h"
 
 // tellmoor-window, from the folder of this program, in place of this process.
@@ -70,8 +71,9 @@ static int play_at_terminal(const CommandLine& options) {
     CVorlixCEApp app;
     bool opened = app.InitInstance(&store, options.story);
     if (opened) backend.Run();
-    app.ExitInstance();
+    bool settings_written = app.ExitInstance();
     backend.Stop();
+    if (!settings_written) std::fprintf(stderr, "tellmoor: %s\n", settings_write_message(store).c_str());
     if (!opened) std::fprintf(stderr, "tellmoor: %s: cannot open the story file\n", options.story.c_str());
     int status = opened ? app.ExitCode() : 1;
     if (int signal = backend.ExitSignal()) status = 128 + signal;

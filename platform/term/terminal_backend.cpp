@@ -161,7 +161,7 @@ void TerminalBackend::FireTimers() {
     for (auto [target, id] : due) {
         // A timer that an earlier one killed does not fire.
         bool alive = std::any_of(m_timers.begin(), m_timers.end(),
-                                 [&](const Timer& t) { return t.target == target && t.id == id; });
+                                 [target = target, id = id](const Timer& t) { return t.target == target && t.id == id; });
         if (alive) target->OnMessage(WM_TIMER, id, 0);
     }
 }
