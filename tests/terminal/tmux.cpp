@@ -67,6 +67,8 @@ void Tmux::Signal(const std::string& name) {
 
 std::string Tmux::Screen() { return Run("capture-pane -p -t play"); }
 
+std::string Tmux::ScreenWithAttributes() { return Run("capture-pane -p -e -t play"); }
+
 std::string Tmux::Row(int row) {
     std::istringstream lines(Screen());
     std::string line;

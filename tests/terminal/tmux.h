@@ -26,6 +26,8 @@ public:
 
     // The screen as text, one line a row, and the cursor.
     std::string Screen();
+    // The screen with the sequences of its attributes and colours (capture-pane -e).
+    std::string ScreenWithAttributes();
     std::string Row(int row);
     int CursorColumn();
     int CursorRow();
