@@ -182,7 +182,10 @@ void WindowBackend::DrawView(QPainter& painter) {
     m_view->OnDraw(dc);
 }
 
-void WindowBackend::ViewComposed() { UpdateScrollBar(); }
+// After the painting: the bar may show or hide, which lays the window out again.
+void WindowBackend::ViewComposed() {
+    Post([this] { UpdateScrollBar(); });
+}
 
 QSize WindowBackend::ViewCell() {
     Size cell = m_fonts.MeasuredCell();
