@@ -162,6 +162,7 @@ private slots:
     void aResizeWhileAStoryRunsRelaysTheGrid();
     void italicIsNotBold();
     void theSmallFontKeepsWholeLetters();
+    void functionKeysReachTheStoryAsTheirCodes();
     void aDragSelectsWhatCtrlCCopiesAndAClickTaps();
     void theClipboardIsPastedInOneMessage();
     void theWheelAndTheScrollBarScrollBack();
@@ -681,6 +682,30 @@ void WindowTest::aWideWindowKeepsTheTextAHundredColumnsWide() {
         QCOMPARE(view_widget.Area().width(), 100 * session.App().View().CellWidth());
         QVERIFY(std::abs(view_widget.ToView(QPointF(view_widget.width() / 2.0, 0)).x() - view_widget.Area().width() / 2.0) <= 1);
     }
+}
+
+// F1 to F12, the keypad's digits and the cursor keys reach a story that reads keys as their
+// Z-machine codes; Home, End, Delete, Insert and the Page keys, which have none, give nothing.
+void WindowTest::functionKeysReachTheStoryAsTheirCodes() {
+    WindowSession session;
+    session.Start();
+    QString story = session.Folder() + "/play.z5";
+    QVERIFY(QFile::copy(QStringLiteral(TELLMOOR_FIXTURES "/view/play.z5"), story));
+    QVERIFY(session.OpenStory(story, "First line?"));
+    for (const char* line : {"first", "second"}) {
+        QVERIFY(session.WaitForPrompt());
+        session.Type(line);
+        session.Key(Qt::Key_Return);
+    }
+    QVERIFY(session.WaitFor("Keys?"));
+    for (Qt::Key key : {Qt::Key_F1, Qt::Key_Home, Qt::Key_End, Qt::Key_Delete, Qt::Key_Insert, Qt::Key_PageUp,
+                        Qt::Key_PageDown, Qt::Key_F12})
+        session.Key(key);
+    session.Key(Qt::Key_3, Qt::KeypadModifier);
+    session.Key(Qt::Key_Up);
+    session.Type("a");
+    QVERIFY(session.WaitFor("\n133 144 148 129 97 "));
+    session.Key(Qt::Key_Return);
 }
 
 // A click is a tap where it was pressed; a drag from one cell to another selects (backwards
