@@ -400,11 +400,22 @@ const Tellmoor = (() => {
     store();
   }
 
-  // The browser's storage follows the files a short while after they change.
-  let storeTimer = 0;
+  // The browser's storage follows the files as soon as they change: one copy at a time, and
+  // one more after it when they changed meanwhile.
+  let storing = null, storeAgain = false;
   function store() {
-    clearTimeout(storeTimer);
-    storeTimer = setTimeout(() => Module.FS.syncfs(false, () => {}), 200);
+    if (storing) {
+      storeAgain = true;
+      return storing;
+    }
+    storing = new Promise((resolve) => Module.FS.syncfs(false, resolve)).then(() => {
+      storing = null;
+      if (storeAgain) {
+        storeAgain = false;
+        return store();
+      }
+    });
+    return storing;
   }
 
   function beep() {
@@ -491,7 +502,6 @@ const Tellmoor = (() => {
     await new Promise((resolve) => FS.syncfs(true, resolve));
     ensureFolder(storiesFolder);
     ensureFolder("/data/config");
-    ENV.XDG_CONFIG_HOME = "/data/config";
     let story = storiesFolder + "/lantern.z5";
     const linked = new URLSearchParams(location.search).get("story");
     try {
@@ -535,7 +545,6 @@ const Tellmoor = (() => {
       writeFile(path, new Uint8Array(await file.arrayBuffer()));
       push(Kind.openStory, 0, 0, path);
     });
-    window.addEventListener("pagehide", () => Module.FS && Module.FS.syncfs(false, () => {}));
   }
 
   listen();
@@ -555,6 +564,8 @@ const Tellmoor = (() => {
       });
     },
     nextEvent: () => queue.shift(),
+    // Resolves when the browser's storage holds the files as they are now.
+    stored: () => storing || Promise.resolve(),
     drawRow, setGrid, setCaret, setCompass, setBar, beep, announce, store,
     setTitle: (title) => { document.title = title; },
     openDialog, closeDialog, dialogText, setDialogText, setDialogItems, dialogSelection, selectDialogItem,
@@ -562,4 +573,8 @@ const Tellmoor = (() => {
   };
 })();
 
-var Module = { onRuntimeInitialized: () => Tellmoor.start() };
+// The settings file under /data/config; the environment is read as the runtime starts.
+var Module = {
+  preRun: [() => { ENV.XDG_CONFIG_HOME = "/data/config"; }],
+  onRuntimeInitialized: () => Tellmoor.start(),
+};

@@ -53,7 +53,8 @@ export async function launch() {
     "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args, userDataDir: profile });
-  browser.on("disconnected", () => fs.rmSync(profile, { recursive: true, force: true }));
+  // Chromium may still be writing its profile as it goes: the folder goes when the tests end.
+  process.on("exit", () => fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 }));
   return browser;
 }
 

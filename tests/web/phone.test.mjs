@@ -68,7 +68,7 @@ test("Words, the compass and a macro are tapped", async () => {
   await page.type('[role=dialog] input[aria-label="Name"]', "Inv");
   await page.type('[role=dialog] input[aria-label="Action"]', "inventory");
   await tapButton(page, "Add");
-  await page.waitForFunction(() => document.querySelector("[role=dialog] select").options.length === 1);
+  await page.waitForFunction(() => [...document.querySelector("[role=dialog] select").options].some((o) => o.text === "Inv"));
   await tapButton(page, "OK");
   await page.waitForSelector("[role=dialog]", { hidden: true });
   await tapButton(page, "Macro");
@@ -81,6 +81,7 @@ test("Words, the compass and a macro are tapped", async () => {
   await tapButton(page, "File");
   await tapButton(page, "Show Compass");
   await page.waitForSelector("#compass", { hidden: true });
+  await page.evaluate(() => Tellmoor.stored());
   await page.reload();
   await waitForPrompt(page);
   assert.equal(await page.$eval("#compass", (compass) => compass.hidden), true);
@@ -106,11 +107,16 @@ test("A rotation lays the grid out again, and the screenshots are taken", async 
   await page.setViewport({ ...phone, width: phone.height, height: phone.width });
   await page.waitForFunction((before) => document.querySelector("#grid .row").textContent.length > before + 20,
     { timeout: 10000 }, portrait);
-  await command(page, "look");
+  // The grid keeps its bottom rows, where the prompt was not: the read goes on there all the same.
+  await page.keyboard.type("look");
+  await page.keyboard.press("Enter");
   await waitForText(page, "A low kitchen");
   await waitForPrompt(page);
-  const status = await page.$eval("[role=status]", (element) => element.getBoundingClientRect());
-  assert.ok(status.top >= 0 && status.height > 0, "the status line shows");
+  const status = await page.$eval("[role=status]", (element) => {
+    const box = element.getBoundingClientRect();
+    return { top: box.top, height: box.height };
+  });
+  assert.ok(status.top >= 0 && status.height > 0, `the status line shows: ${JSON.stringify(status)}`);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
