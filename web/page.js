@@ -159,9 +159,12 @@ const Tellmoor = (() => {
         continue;
       }
       const button = document.createElement("button");
-      button.textContent = item.text;
-      button.setAttribute("role", "menuitem");
-      if (item.checked) button.setAttribute("role", "menuitemcheckbox");
+      const mark = document.createElement("span");
+      mark.className = "mark";
+      mark.setAttribute("aria-hidden", "true");
+      mark.textContent = item.checked ? "✓" : "";
+      button.append(mark, item.text);
+      button.setAttribute("role", item.checked ? "menuitemcheckbox" : "menuitem");
       if (item.checked) button.setAttribute("aria-checked", "true");
       button.addEventListener("click", () => {
         showPopup(-1);

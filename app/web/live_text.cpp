@@ -18,15 +18,13 @@ void LiveText::Keep(int row, int from_column, int to_column) {
         line.append(bytes, size_t(utf8_encode(cells[c] ? cells[c] : u' ', bytes)));
     }
     line.erase(line.find_last_not_of(' ') + 1);
-    if (!m_kept.empty() && m_kept.back() != '\n') m_kept += '\n';
-    m_kept += line;
+    m_kept += line + '\n';
 }
 
 void LiveText::BeforeScroll(int top, int, int, int, int count) {
     if (top < LowerTop()) return;
     for (int r = std::max(top, m_row); r < top + count; ++r) {
         Keep(r, r == m_row ? m_column : 0, m_view.GetColumns());
-        m_kept += '\n';
     }
     if (m_row - count < top) m_column = 0;
     m_row = std::max(m_row - count, top);
@@ -36,7 +34,6 @@ void LiveText::BeforeErase(int top, int left, int bottom, int) {
     if (left > 0 || bottom < m_row || bottom < LowerTop()) return;
     for (int r = std::max(top, m_row); r <= bottom; ++r) {
         Keep(r, r == m_row ? m_column : 0, m_view.GetColumns());
-        m_kept += '\n';
     }
     if (top <= m_row) {
         m_row = std::max(top, LowerTop());

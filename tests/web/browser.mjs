@@ -107,11 +107,13 @@ export async function tapElement(page, selector) {
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
 }
 
-// A tap on the visible button of that name (its label, or its text).
+// A tap on the visible button of that name (its label, or its text that is not hidden).
 export async function tapButton(page, name) {
-  const handle = await page.waitForFunction((wanted) => [...document.querySelectorAll("button")].find((button) =>
-    (button.getAttribute("aria-label") || button.textContent) === wanted && button.offsetParent !== null),
-  { timeout: 10000, polling: 50 }, name);
+  const handle = await page.waitForFunction((wanted) => {
+    const nameOf = (button) => button.getAttribute("aria-label") || [...button.childNodes]
+      .filter((node) => !(node.getAttribute && node.getAttribute("aria-hidden"))).map((node) => node.textContent).join("");
+    return [...document.querySelectorAll("button")].find((button) => nameOf(button) === wanted && button.offsetParent !== null);
+  }, { timeout: 10000, polling: 50 }, name);
   const box = await handle.asElement().boundingBox();
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
 }

@@ -86,7 +86,7 @@ test("Story text that looks like HTML shows as text; stories come from a URL, a 
 
   // Idle: a story dropped on the page opens.
   await tapButton(page, "File");
-  await page.waitForFunction(() => [...document.querySelectorAll("#menu button")].some((b) => b.textContent === "Open Story File"));
+  await page.waitForFunction(() => [...document.querySelectorAll("#menu button")].some((b) => b.textContent.endsWith("Open Story File")));
   await tapButton(page, "File");
   const bytes = [...fs.readFileSync(path.join(stories, "lantern.z5"))];
   await page.evaluate((data) => {
