@@ -24,6 +24,9 @@ ALWAYS_INLINE void store_result(State& regs, zword value) {
 }
 ALWAYS_INLINE void store_result(zword value) { store_result(machine, value); }
 
+// Whether the story has popped an empty stack since it was loaded.
+extern bool underflow_reported;
+
 // A call that cannot be made pushes no frame; the instruction completes as if the routine
 // had returned 0 at once. Runs on the machine's registers.
 void refuse_call(const char* message, int call_type);
@@ -43,8 +46,8 @@ ALWAYS_INLINE bool push_frame(State& regs, zword routine, int argument_count, co
     } else if ((locals = image_of(regs)[address]) > 15) {
         refusal = "Call to non-routine";
     } else if (regs.sp < uint32_t(4 + std::max(argument_count, locals))) {
-        // Room for the four frame words and every local, so that no push of the frame is lost.
-        refusal = "Stack overflow";
+        // Room for the four frame words and every local, or the story ends.
+        stack_overflow();
     }
     if (refusal) {
         save_registers(regs);
@@ -60,7 +63,8 @@ ALWAYS_INLINE bool push_frame(State& regs, zword routine, int argument_count, co
     stack[--sp] = zword(offset & 0x1FF);
     stack[--sp] = zword(regs.fp - 1);
     stack[--sp] = zword(argument_count | (call_type << 8));
-    regs.fp = sp;
+    machine.frame_locals[sp] = zbyte(locals);
+    set_frame(regs, sp);
 
     // In versions 1-4 the initial values of the locals follow their count; later ones are 0.
     // They lie inside the story or its padding, as the routine starts inside the story.
@@ -114,7 +118,7 @@ ALWAYS_INLINE void return_from_routine(State& regs, zword value) {
     pop_frame(regs, frame);
     int call_type = frame[0] >> 8;
     // A damaged frame cannot move fp outside the stack.
-    regs.fp = std::min<uint32_t>(zword(frame[1] + 1), stack_size);
+    set_frame(regs, std::min<uint32_t>(zword(frame[1] + 1), stack_size));
     regs.pc = frame[2] | (uint32_t(frame[3]) << 9);
     // A damaged frame's return address outside the story reads no result byte there; the
     // dispatch loop stops at it.

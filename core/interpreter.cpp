@@ -226,6 +226,8 @@ void reset_globals() {
     std::memset(machine.stack_room, 0, sizeof machine.stack_room);
     machine.sp = stack_size;
     machine.fp = stack_size;
+    underflow_reported = false;
+    machine.underflow_pending = false;
     reset_stream_flags();
     reset_window_flags();
     reset_watch_flags();
@@ -476,6 +478,13 @@ void interpret() {
     EACH_SLOT_0_31(VARIABLE, var)
 stop:
     save_registers(regs);
+    if (machine.underflow_pending) {
+        machine.underflow_pending = false;
+        stack_underflow();
+        set_exit_level(machine.exit_level);  // the bound again, unless a stop was asked for
+        load_registers(regs);
+        NEXT_INSTRUCTION
+    }
     if (machine.exit_level != 0) return;
     if (!stop_requested) host_fatal_error("Jump to illegal address");
     op_quit();

@@ -189,9 +189,9 @@ void BatchSession::BeforeWrite() {
         mark = RowMark::unprinted;
         return;
     }
-    // The upper window of versions 4 and 5 writes below its foot too: what it leaves on the
+    // The upper window of versions 4 to 8 but 6 writes below its foot too: what it leaves on the
     // lower window's rows is printed as the upper window's text is when the window shrinks.
-    if (current_window == 1 && header.version < 6) {
+    if (current_window == 1 && header.version != 6) {
         mark = RowMark::unprinted;
         m_lowerMarked = true;
         return;

@@ -31,7 +31,10 @@ void store_in_history(const char* line, int length) {
     if (history_next == history_size) history_next = 0;
 }
 
-int timeout_ms(int timeout) { return timeout > 0 ? timeout * 100 : platform::infinite; }
+// A read's time limit runs from its start, whatever is typed meanwhile.
+platform::Deadline deadline_of(int timeout) {
+    return platform::Deadline::After(timeout > 0 ? timeout * 100 : platform::infinite);
+}
 
 }  // namespace
 
@@ -39,7 +42,10 @@ int CVorlixCEView::ReadKey(int timeout) {
     PlaceCaret();
     m_readingLine = false;
     m_waitingForInput = true;
-    int code = TakeInput(timeout_ms(timeout));
+    platform::Deadline deadline = deadline_of(timeout);
+    int code;
+    do code = TakeInput(deadline);
+    while (is_key_without_code(code));
     m_waitingForInput = false;
     DropUnreadInput();
     if (m_listener) m_listener->InputEnded();
@@ -78,9 +84,10 @@ int CVorlixCEView::ReadLine(char* buffer, int max, int timeout) {
     PlaceCaret();
     m_readingLine = true;
     m_waitingForInput = true;
+    platform::Deadline deadline = deadline_of(timeout);
     int code;
     for (;;) {
-        code = TakeInput(timeout_ms(timeout));
+        code = TakeInput(deadline);
         if (code == key_timeout || code == key_aborted || is_terminator(code)) break;
         if (code == 8) {
             if (n > 0) EraseOne(buffer, n);
@@ -107,10 +114,11 @@ int CVorlixCEView::ReadLine(char* buffer, int max, int timeout) {
                 if (n >= max) break;
                 AppendEchoed(buffer, n, zbyte(c));
             }
-        } else if (code == 131 || code == 132 || code == 223 || code == 224 ||
-                   (code >= 227 && code <= 230)) {
-            // Cursor-block keys do nothing in the line.
+        } else if (code == 131 || code == 132 || is_key_without_code(code) ||
+                   (code >= 133 && code <= 144)) {
+            // Cursor-block and function keys do nothing in the line.
         } else if (n < max) {
+            if (code >= 145 && code <= 154) code = '0' + code - 145;  // a keypad digit
             AppendEchoed(buffer, n, code & 0xFF);
             PlaceCaret();
         } else {

@@ -50,7 +50,7 @@ void CVorlixCEView::SelectStyleFont(platform::DeviceContext& dc, int style, bool
     font.height = m_fontHeight;
     font.fixed_pitch = true;
     font.family = platform::family_modern;
-    font.bold = (adjusted & 6) != 0;
+    font.bold = (adjusted & 2) != 0;
     font.italic = (adjusted & 4) != 0;
     platform::FontHandle created = backend().CreateFont(font);
     if (!created) return;
@@ -68,7 +68,6 @@ void CVorlixCEView::PrepareGrid() {
     m_useColours = user_options.use_colours;
     m_caretWanted = false;
     m_caretSynced = true;
-    m_cellWidth = m_cellHeight = m_columns = m_rows = 0;
 
     platform::SipInfo sip;
     if (backend().GetSipInfo(sip) && !sip.panel_on) {
@@ -77,49 +76,65 @@ void CVorlixCEView::PrepareGrid() {
     }
     platform::Rect client = backend().ClientRect();
     {
-        std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
-        platform::FontHandle previous = dc->SelectFont(0);
-        dc->SelectFont(previous);
-        ApplyColour(*dc, default_colour);
-        SelectStyleFont(*dc, m_useStyles ? 6 : 0, true);
-        platform::Size extent = dc->TextExtent(u"WWWWWWWWWW", 10);
-        m_cellWidth = std::max(extent.width / 10, 1);
-        m_cellHeight = std::max(extent.height, 1);
-        ApplyColour(*dc, default_colour);
-        if (m_useStyles) SelectStyleFont(*dc, m_baseStyle, false);
-        dc->SelectFont(previous);
+        // A paint may come at any time: the grid changes its shape under the lock.
+        std::lock_guard lock(m_gridLock);
+        MeasureCell();
+        // The story's header holds the grid's size in bytes.
+        int columns = std::clamp(client.Width() / m_cellWidth, 0, 255);
+        int rows = std::clamp(client.Height() / m_cellHeight, 0, 255);
+        size_t cells = size_t(columns) * size_t(rows);
+        m_chars.reset(new (std::nothrow) char16_t[cells]());
+        m_attrs.reset(new (std::nothrow) CellAttribute[cells]());
+        if (!m_chars || !m_attrs) {
+            m_chars.reset();
+            m_attrs.reset();
+            columns = rows = 0;
+        }
+        SetRows(columns, rows);
     }
-    // The story's header holds the grid's size in bytes.
-    m_columns = std::clamp(client.Width() / m_cellWidth, 0, 255);
-    m_rows = std::clamp(client.Height() / m_cellHeight, 0, 255);
-    size_t cells = size_t(m_columns) * size_t(m_rows);
-    m_chars.reset(new (std::nothrow) char16_t[cells]());
-    m_attrs.reset(new (std::nothrow) CellAttribute[cells]());
-    if (!m_chars || !m_attrs) {
-        m_chars.reset();
-        m_attrs.reset();
-        m_columns = m_rows = 0;
-        host_fatal_error("Out of memory");
-    }
-    m_rowStart.resize(size_t(m_rows));
-    for (int r = 0; r < m_rows; ++r) m_rowStart[r] = size_t(r) * size_t(m_columns);
+    if (!m_chars) host_fatal_error("Out of memory");
     ClearScreen();
     platform::SendMessage(*this, UM_CREATE_CARET);
     backend().Send([this] { backend().SetTimer(*this, 1, 250); });
     m_timerStarted = true;
+    m_acceptsInput = true;
+}
+
+// Under m_gridLock: the cell's size from the font of the widest style, and the current style
+// and colour made the grid's first.
+void CVorlixCEView::MeasureCell() {
+    std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
+    platform::FontHandle previous = dc->SelectFont(0);
+    dc->SelectFont(previous);
+    ApplyColour(*dc, default_colour);
+    SelectStyleFont(*dc, m_useStyles ? 6 : 0, true);
+    platform::Size extent = dc->TextExtent(u"WWWWWWWWWW", 10);
+    m_cellWidth = std::max(extent.width / 10, 1);
+    m_cellHeight = std::max(extent.height, 1);
+    ApplyColour(*dc, default_colour);
+    if (m_useStyles) SelectStyleFont(*dc, m_baseStyle, false);
+    dc->SelectFont(previous);
+}
+
+// Under m_gridLock: the size of the grid whose arrays are in place, and its rows in order.
+void CVorlixCEView::SetRows(int columns, int rows) {
+    m_columns = columns;
+    m_rows = rows;
+    m_rowStart.resize(size_t(rows));
+    for (int r = 0; r < rows; ++r) m_rowStart[r] = size_t(r) * size_t(columns);
 }
 
 void CVorlixCEView::ReleaseGrid() {
+    m_acceptsInput = false;
     m_inputClosed = false;  // the end of the input ends this story only, not the next one
     if (!m_chars) return;
-    if (m_font) backend().DeleteFont(m_font);
-    m_font = 0;
     {
         std::lock_guard lock(m_gridLock);
+        if (m_font) backend().DeleteFont(m_font);
+        m_font = 0;
         m_chars.reset();
         m_attrs.reset();
-        m_rowStart.clear();
-        m_columns = m_rows = 0;
+        SetRows(0, 0);
     }
     bool timer = m_timerStarted;
     m_timerStarted = false;
@@ -374,6 +389,10 @@ void CVorlixCEView::OnTimer() {
     if (m_dirty.exchange(false)) backend().Invalidate(m_useStyles != 0);
 }
 
+void CVorlixCEView::ShowPendingOutput() {
+    if (m_dirty && backend().Paints()) backend().Send([this] { OnTimer(); });
+}
+
 void CVorlixCEView::RegainFocus() {
     platform::SendMessage(*this, UM_TAKE_FOCUS);
     platform::SendMessage(*this, UM_CREATE_CARET);
@@ -492,9 +511,6 @@ void CVorlixCEView::MoveCells(std::unique_ptr<char16_t[]> chars, std::unique_ptr
     m_cursorColumn = std::min(m_cursorColumn, columns);
     m_chars = std::move(chars);
     m_attrs = std::move(attrs);
-    m_columns = columns;
-    m_rows = rows;
-    m_rowStart.resize(size_t(rows));
-    for (int r = 0; r < rows; ++r) m_rowStart[r] = size_t(r) * size_t(columns);
+    SetRows(columns, rows);
     m_dirty = true;
 }

@@ -22,6 +22,12 @@ enum : unsigned {
     UM_DRAW_CELL = platform::WM_USER + 5,  // wparam, lparam: the row and column of an echo
 };
 
+// Keys that have no Z-machine code: the line editor may act on them, a story never reads them.
+enum : int {
+    key_home = 0x10000, key_end, key_delete, key_insert, key_page_up, key_page_down,
+};
+constexpr bool is_key_without_code(int code) { return code >= key_home && code <= key_page_down; }
+
 // One cell's attribute: bits 7-4 the colour nibble (background index × 4 + foreground index
 // into the palette), bits 3-0 the style nibble.
 using CellAttribute = uint8_t;
@@ -70,6 +76,8 @@ public:
     // Ends the running story at its next wait for input (end of the input, program exit).
     void CloseInput();
     bool IsWaitingForInput() const { return m_waitingForInput; }
+    // A story's grid exists: what is typed, tapped or chosen now is queued for its next read.
+    bool AcceptsInput() const { return m_acceptsInput; }
     // The interpreter waits for input and nothing is queued.
     bool IsBlockedForInput() const { return m_blockedForInput && m_keyRead == m_keyWrite; }
 
@@ -112,7 +120,10 @@ public:
     std::atomic<int> m_shortcutKind{0};
 
 private:
-    int TakeInput(int timeout_ms);
+    int TakeInput(platform::Deadline deadline);
+    // Interpreter thread: the story is about to wait; text it wrote since the last repaint
+    // is drawn now rather than at the next tick of the timer.
+    void ShowPendingOutput() override;
     void DropUnreadInput();
     void StoreCode(int code);
     void StoreCell(int code, int attribute);
@@ -141,6 +152,8 @@ private:
     char16_t* CharRow(int row) { return &m_chars[m_rowStart[row]]; }
     CellAttribute* AttrRow(int row) { return &m_attrs[m_rowStart[row]]; }
     void BlankCells(int row, int left, int right, CellAttribute blank);
+    void MeasureCell();
+    void SetRows(int columns, int rows);
     // The cells into new arrays of columns x rows, as ResizeGrid describes.
     void MoveCells(std::unique_ptr<char16_t[]> chars, std::unique_ptr<CellAttribute[]> attrs,
                    int columns, int rows, int lower_top);
@@ -155,8 +168,11 @@ private:
     std::atomic<bool> m_dirty{true};
     bool m_timerStarted = false;
 
-    // Input queue: a ring of 128 codes; only the interpreter thread moves m_keyRead.
-    static constexpr int queue_size = 128;
+    // Input queue: a ring of codes; only the interpreter thread moves m_keyRead. It holds a
+    // whole line of the longest a story reads, with its Enter, and keeps its last
+    // queue_reserve slots for codes that end an input.
+    static constexpr int queue_size = 256;
+    static constexpr int queue_reserve = 16;
     int32_t m_keyQueue[queue_size] = {};
     std::atomic<int> m_keyRead{0};
     std::atomic<int> m_keyWrite{0};
@@ -167,6 +183,7 @@ private:
     std::atomic<bool> m_blockedForInput{false};
     std::atomic<bool> m_readingLine{false};
     std::atomic<bool> m_inputClosed{false};
+    std::atomic<bool> m_acceptsInput{false};
 
     std::atomic<bool> m_sizeChanged{false};
     std::atomic<int> m_newWidth{0}, m_newHeight{0};  // client pixels

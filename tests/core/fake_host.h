@@ -41,6 +41,7 @@ struct FakeHost {
     std::vector<int> dialog_modes;
     std::vector<std::string> fatal_messages;
     int more_prompts = 0;
+    bool has_more_prompts = true;  // host_has_more_prompts
     int beeps = 0;
     unsigned random_seed = 4242;
 

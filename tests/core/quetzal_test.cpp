@@ -265,6 +265,17 @@ TEST_F(QuetzalFiles, DamagedOrForeignFilesAreRefusedWithTheGameIntact) {
              for (int i = 0; i < 8; ++i) cmem.insert(cmem.end(), {0, 255});
          }},
         {"memory ends inside a run", [](std::vector<Chunk>& c) { contents_of(c, "CMem").push_back(0); }},
+        {"a changed byte just past dynamic memory", [](std::vector<Chunk>& c) {
+             Bytes& cmem = contents_of(c, "CMem");
+             cmem.clear();
+             for (size_t left = header.dynamic_size; left > 0; left -= std::min<size_t>(left, 256))
+                 cmem.insert(cmem.end(), {0, zbyte(std::min<size_t>(left, 256) - 1)});
+             cmem.push_back(0x01);
+         }},
+        {"compressed memory longer than any honest one", [](std::vector<Chunk>& c) {
+             Bytes& cmem = contents_of(c, "CMem");
+             cmem.assign(2 * header.dynamic_size + 4, 0);
+         }},
         {"uncompressed memory too short", [](std::vector<Chunk>& c) { c[1] = {"UMem", Bytes(100, 0)}; }},
         {"frame cut short", [](std::vector<Chunk>& c) { contents_of(c, "Stks").pop_back(); }},
         {"frame head cut short", [](std::vector<Chunk>& c) { contents_of(c, "Stks").resize(18); }},
@@ -308,6 +319,10 @@ TEST_F(QuetzalFiles, DamagedOrForeignFilesAreRefusedWithTheGameIntact) {
     Bytes chunk_too_long = valid;
     chunk_too_long[12 + 4] = 0x7F;
     damaged.emplace_back("chunk past the FORM", chunk_too_long);
+    // The file goes on, but the FORM ends inside the stack chunk, its last one.
+    Bytes form_ends_inside = valid;
+    form_ends_inside[7] -= 2;
+    damaged.emplace_back("last chunk past the FORM, inside the file", form_ends_inside);
     for (size_t length = 0; length < valid.size(); ++length)
         damaged.emplace_back("cut after " + std::to_string(length) + " bytes", Bytes(valid.begin(), valid.begin() + long(length)));
 
@@ -330,6 +345,37 @@ TEST_F(QuetzalFiles, DamagedOrForeignFilesAreRefusedWithTheGameIntact) {
         EXPECT_EQ(dynamic_memory(), memory);
         EXPECT_NE(fake.output.find("Invalid save file"), std::string::npos);
         EXPECT_TRUE(fake.fatal_messages.empty());
+    }
+}
+
+// Chunks that a restore does not use are passed over, whatever their size: another
+// interpreter's history of the text grows with play.
+TEST_F(QuetzalFiles, ChunksOfOtherKindsOfAnySizeArePassedOver) {
+    lay_small_game();
+    ASSERT_EQ(save(file("game.qzl")), 1);
+    std::vector<Chunk> chunks = chunks_of(read_file(file("game.qzl")));
+    Bytes history(300 * 1024);
+    for (size_t i = 0; i < history.size(); ++i) history[i] = zbyte(i * 7);
+    struct Case {
+        const char* what;
+        std::vector<Chunk> chunks;
+    };
+    const Case cases[] = {
+        {"a large chunk first", {{"TEXT", history}, chunks[0], chunks[1], chunks[2]}},
+        {"between and after", {chunks[0], {"ANNO", Bytes(100 * 1024, 'a')}, chunks[1], chunks[2], {"TEXT", history}}},
+        {"odd lengths", {{"AUTH", {'x'}}, chunks[0], {"(c) ", {1, 2, 3}}, chunks[1], chunks[2], {"ANNO", {'y'}}}},
+        {"a second of each kind after the first", {chunks[0], chunks[1], chunks[2], {"IFhd", Bytes(13, 0)},
+                                                   {"CMem", {1, 2, 3}}, {"Stks", {9}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(file("long.qzl"), iff_file(c.chunks));
+        scramble();
+        fake.output.clear();
+        EXPECT_EQ(restore(file("long.qzl")), 2) << fake.output;
+        EXPECT_EQ(machine.sp, 1016u);
+        EXPECT_EQ(machine.fp, 1018u);
+        EXPECT_EQ(machine.stack()[1017], 0xAAAA);
     }
 }
 
@@ -412,7 +458,7 @@ TEST_F(QuetzalFiles, AGameInsideTheInterpretersOwnCallIsNotSavedAsQuetzal) {
     lay_small_game();
     machine.stack()[1018] = zword(2 | call_direct << 8);
     EXPECT_EQ(save(file("game.qzl")), 0);
-    EXPECT_NE(fake.output.find("Error writing save file"), std::string::npos);
+    EXPECT_EQ(fake.output, "Cannot save inside an interrupt routine");
     EXPECT_FALSE(std::filesystem::exists(file("game.qzl")));
 }
 

@@ -3,11 +3,13 @@
 // test shows the screen it saw.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/terminal/tmux.h"
@@ -41,9 +43,10 @@ protected:
 
     // Tellmoor with the arguments, in the test's folder, with settings of its own. When it
     // ends, the shell says how, and whether the terminal's modes are as they were before.
-    Tmux& Start(const std::string& arguments, int columns = 80, int rows = 25) {
+    Tmux& Start(const std::string& arguments, int columns = 80, int rows = 25,
+                const std::string& terminal_type = "xterm-256color") {
         std::string dir = shell_quoted(folder.path.string());
-        std::string command = "cd " + dir + " && saved=$(stty -g); env TERM=xterm-256color LANG=C.UTF-8 HOME=" + dir +
+        std::string command = "cd " + dir + " && saved=$(stty -g); env TERM=" + terminal_type + " LANG=C.UTF-8 HOME=" + dir +
                               " XDG_CONFIG_HOME=" + dir + "/config " + TELLMOOR_EXECUTABLE + " " + arguments +
                               "; status=$?; if [ \"$saved\" = \"$(stty -g)\" ]; then echo \"[exit $status, terminal restored]\";"
                               " else echo \"[exit $status]\"; fi; sleep 600";
@@ -346,4 +349,50 @@ TEST_F(TerminalTest, NoKeyEndsTheGameByAccidentAndCtrlQLeavesTheTerminalUsable) 
     EXPECT_TRUE(Shows("You are empty-handed."));
     tmux->Keys("C-q");
     EXPECT_TRUE(Shows("[exit 0, terminal restored]"));
+}
+
+TEST_F(TerminalTest, ATerminalThatCannotMoveItsCursorIsSaidAndPlaysLineByLine) {
+    Start("lantern.z5", 80, 25, "dumb");
+    EXPECT_TRUE(Shows("tellmoor: TERM=dumb cannot move the cursor; the story is played line by line"));
+    EXPECT_TRUE(Shows("You can see a note here."));
+    tmux->Type("read note");
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows("The note reads, in a hurried hand"));
+    EXPECT_TRUE(Hides("File  Options"));  // no command bar: the terminal's own lines
+    tmux->Keys("C-d");  // the end of the input ends the story
+    EXPECT_TRUE(Shows("[exit 0, terminal restored]"));
+}
+
+TEST_F(TerminalTest, TheSaveDialogFitsTheScreenAndIsLaidOutAgainOnAResize) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Prompt());
+    tmux->Resize(40, 12);
+    tmux->Type("save");
+    tmux->Keys("Enter");
+    ASSERT_TRUE(Shows("Name: lantern.sav"));
+    EXPECT_TRUE(Shows("[ Save ] [ Cancel ]"));
+    tmux->Keys("Escape");
+    ASSERT_TRUE(Shows("Failed."));
+
+    tmux->Resize(80, 25);
+    ASSERT_TRUE(Shows("[Inventory]"));  // the bar at the new width
+    ASSERT_TRUE(Command("save"));
+    int column = -1, row = -1;
+    ASSERT_TRUE(Shows("Name: lantern.sav"));
+    ASSERT_TRUE(tmux->Find("Name: lantern.sav", column, row));
+    EXPECT_EQ(column, 6);  // a box of 72 columns, centred
+    // Each new size lays the box out again: it fits, and stands in the middle.
+    for (auto [columns, rows, name_column, name_row] : {std::tuple{40, 12, 2, 9}, std::tuple{100, 30, 16, 23}}) {
+        tmux->Resize(columns, rows);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(tmux->Find("Name: lantern.sav", column, row) && column == name_column && row == name_row) &&
+               std::chrono::steady_clock::now() < deadline) {
+        }
+        EXPECT_EQ(column, name_column) << tmux->Screen();
+        EXPECT_EQ(row, name_row) << tmux->Screen();
+        EXPECT_TRUE(Shows("[ Save ] [ Cancel ]"));
+    }
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows("Ok."));
+    EXPECT_TRUE(fs::exists(folder.path / "lantern.sav"));
 }

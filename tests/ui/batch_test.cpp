@@ -167,6 +167,16 @@ TEST_F(BatchRun, TheEndOfInputEndsTheStoryAndClosesItsRecording) {
     EXPECT_EQ(out.back(), '\n');
 }
 
+// Batch has no [MORE]: playback asks nothing, and the next line is the story's again.
+TEST_F(BatchRun, PlaybackAsksNoQuestion) {
+    std::string recording = (dir / "game.rec").string();
+    std::ofstream(recording) << "read note\n";
+    ASSERT_EQ(Run(std::string(TELLMOOR_STORIES "/lantern.z5"), "[1001]\n" + recording + "\nopen drawer\n"), 0);
+    EXPECT_EQ(out.find("MORE prompts"), std::string::npos) << out;
+    EXPECT_NE(out.find("Continue input...\nread note\nThe note reads"), std::string::npos) << out;
+    EXPECT_NE(out.find(">open drawer\n"), std::string::npos) << out;
+}
+
 TEST_F(BatchRun, ANulByteInALineDropsOnlyItself) {
     ASSERT_EQ(Run(std::string(TELLMOOR_STORIES "/lantern.z5"), std::string("lo\0ok\n", 6)), 0);
     EXPECT_NE(out.find(">look\n"), std::string::npos) << out;
@@ -216,6 +226,37 @@ TEST_F(BatchRun, CharactersAboveAsciiAreWrittenAsUtf8) {
     std::ofstream(dir / "char.z5", std::ios::binary) << tiny_story("\xE5\x7F\x9B\xBB\xBA");
     EXPECT_EQ(Run((dir / "char.z5").string(), ""), 0);
     EXPECT_NE(out.find("\xC3\xA4\n"), std::string::npos) << out;
+}
+
+// A lost output ends the story as the end of input does, its recording written, with a
+// message and status 1 (a write error) or 141 (a closed pipe, 128 + SIGPIPE).
+TEST_F(BatchRun, ALostOutputEndsTheStoryWithItsFilesWritten) {
+    struct Case {
+        const char* name;
+        const char* output;  // the shell's redirection of standard output
+        int status;
+        const char* message;
+    };
+    std::string turns;
+    for (int i = 0; i < 3000; ++i) turns += "look\n";
+    std::string recording = (dir / "game.rec").string();
+    std::ofstream(dir / "input") << "[1000]\n" + recording + "\n" + turns;
+    for (Case c : {Case{"full", "> /dev/full", 1, "No space left on device"},
+                   Case{"closed", ">&-", 1, "Bad file descriptor"},
+                   Case{"pipe", "| head -c 1 > /dev/null", 141, "Broken pipe"}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove(recording);
+        std::string command = std::string("{ ") + TELLMOOR_EXECUTABLE + " " TELLMOOR_STORIES "/lantern.z5 < " +
+                              (dir / "input").string() + " 2> " + (dir / "err").string() + "; echo $? > " +
+                              (dir / "status").string() + "; } " + c.output;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(std::stoi(Read(dir / "status")), c.status);
+        EXPECT_NE(Read(dir / "err").find(std::string("tellmoor: cannot write the output: ") + c.message),
+                  std::string::npos)
+            << Read(dir / "err");
+        std::string recorded = Read(recording);
+        EXPECT_TRUE(recorded.starts_with("look\n") && recorded.ends_with("\n")) << recorded.substr(0, 100);
+    }
 }
 
 // A signal during a read ends the input there: the story ends cleanly, with its last screen

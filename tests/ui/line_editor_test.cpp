@@ -1,5 +1,6 @@
 // line_editor_test.cpp: key and line input through the view, driven on the headless backend.
 #include <chrono>
+#include <thread>
 
 #include "core/interpreter.h"
 #include "core/story.h"
@@ -148,23 +149,59 @@ TEST_F(LineEditorTest, AHistoryLineIsCutTo79Characters) {
     EXPECT_EQ(std::string(line), std::string(79, 'x'));
 }
 
-TEST_F(LineEditorTest, CursorBlockKeysGiveTheirCodesToAKeyReadAndAreIgnoredInALine) {
-    StartRead([this] { return view().ReadKey(0); });
-    backend.PressKey(0x21);  // page up
-    EXPECT_EQ(FinishRead(), 229);
-    StartLine(40);
-    backend.PressKey(0x21);
-    backend.PressKey(0x25);  // left
-    Type("n\r");
-    FinishRead();
-    EXPECT_STREQ(line, "n");
+TEST_F(LineEditorTest, KeysGiveAKeyReadTheZMachineCodesAndThoseWithoutOneAreNotRead) {
+    struct Case {
+        int virtual_key;
+        int code;
+    };
+    const Case cases[] = {
+        {0x26, 129}, {0x28, 130}, {0x25, 131}, {0x27, 132},    // the cursor keys
+        {0x70, 133}, {0x71, 134}, {0x7B, 144},                 // F1, F2, F12
+        {0x60, 145}, {0x65, 150}, {0x69, 154},                 // the keypad's 0, 5 and 9
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.virtual_key);
+        StartRead([this] { return view().ReadKey(0); });
+        // Home, End, Delete, Insert, Page Up and Page Down have no code: the read waits on.
+        for (int key : {0x24, 0x23, 0x2E, 0x2D, 0x21, 0x22}) backend.PressKey(key);
+        WaitUntilBlocked();
+        EXPECT_FALSE(reader_done);
+        backend.PressKey(c.virtual_key);
+        EXPECT_EQ(FinishRead(), c.code);
+    }
 }
 
-TEST_F(LineEditorTest, KeysTypedWhileTheStoryIsBusyAreLost) {
-    backend.Type("zz");
+TEST_F(LineEditorTest, InALineTheCursorBlockAndFunctionKeysDoNothingAndKeypadDigitsAreTyped) {
+    StartLine(40);
+    for (int key : {0x21, 0x25, 0x24, 0x2E, 0x70, 0x7B}) backend.PressKey(key);
+    Type("n");
+    backend.PressKey(0x67);  // keypad 7
+    Type("\r");
+    FinishRead();
+    EXPECT_STREQ(line, "n7");
+}
+
+TEST_F(LineEditorTest, KeysTypedWhileTheStoryIsBusyAreKeptForItsNextRead) {
+    backend.Type("zy");
+    backend.PressKey(0x70);
+    backend.AltKey('u');
     StartRead([this] { return view().ReadKey(0); });
-    backend.Type("y");
-    EXPECT_EQ(FinishRead(), 'y');
+    EXPECT_EQ(FinishRead(), 'z');
+    StartLine(40);
+    EXPECT_EQ(FinishRead(), 1003) << "the hot key ends the line";
+    EXPECT_STREQ(line, "y");
+}
+
+TEST_F(LineEditorTest, ATimedReadsIntervalRunsFromItsStartWhateverIsTyped) {
+    auto start = std::chrono::steady_clock::now();
+    StartRead([this] { return view().ReadLine(line, 40, 6); });
+    for (int i = 0; i < 8 && !reader_done; ++i) {
+        Type("a");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(FinishRead(), 0) << "the time ran out while keys came";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1100));
+    EXPECT_GE(std::string(line).size(), 4u);
 }
 
 TEST_F(LineEditorTest, AKeyReadWithATimeoutReturnsZeroWhenNothingIsTyped) {
@@ -196,15 +233,20 @@ TEST_F(LineEditorTest, TwoQuickKeysAreBothReadAndTheLeftoverSignalDoesNotEndTheN
     EXPECT_EQ(FinishRead(), 'y');
 }
 
-TEST_F(LineEditorTest, AFullRingDropsTheCodeWithABeep) {
-    // Nothing takes codes yet: the ring holds 127 of them and refuses the rest.
-    view().SendText(std::string(126, 'a').c_str(), true, false);
+TEST_F(LineEditorTest, AFullRingRefusesCharactersWithABeepButNeverTheKeysThatEndAnInput) {
+    // Nothing takes codes yet: the ring holds 255 codes, its last 16 only for Enter and the
+    // hot keys.
+    view().SendText(std::string(239, 'a').c_str(), false, false);
     EXPECT_EQ(backend.beeps, 0);
-    view().SendText("bc", false, false);
+    view().SendText("bc", true, false);
     EXPECT_EQ(backend.beeps, 2);
-    StartLine(200);
+    view().QueueCode(1005);
+    EXPECT_EQ(backend.beeps, 2);
+    StartLine(250);
     EXPECT_EQ(FinishRead(), 13);
-    EXPECT_EQ(std::string(line), std::string(126, 'a'));
+    EXPECT_EQ(std::string(line), std::string(239, 'a'));
+    StartRead([this] { return view().ReadKey(0); });
+    EXPECT_EQ(FinishRead(), 1005);
 }
 
 class CompletionTest : public LineEditorTest {

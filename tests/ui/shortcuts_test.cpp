@@ -250,21 +250,24 @@ TEST_F(TapTest, AnAltLetterDuringAKeyReadIsTheHotKey) {
     EXPECT_EQ(FinishRead(), 1003);
 }
 
-TEST_F(TapTest, NothingIsQueuedWhileTheInterpreterIsBusy) {
-    user_options.show_compass = 1;
+TEST_F(TapTest, TapsAndCommandsWhileTheInterpreterIsBusyWaitForItsNextRead) {
     user_options.macro_count = 1;
+    user_options.macro_actions[0] = "wait";
     Put(1, 0, "lamp");
     backend.Tap(X(1), Y(1));
-    backend.Tap(190, 25);
     backend.Command(command_look);
+    backend.Tap(X(1), Y(1));
     backend.Command(command_inventory);
-    backend.Command(command_quit_story);
     backend.Command(first_macro_command);
     backend.AltKey('u');
+    const char* lines[] = {"Look at lamp", "Inventory", "wait"};
+    for (const char* expected : lines) {
+        StartLine(40);
+        EXPECT_EQ(FinishRead(), 13);
+        EXPECT_STREQ(line, expected);
+    }
     StartLine(40);
-    Type("ok\r");
-    EXPECT_EQ(FinishRead(), 13);
-    EXPECT_STREQ(line, "ok");
+    EXPECT_EQ(FinishRead(), 1003);
 }
 
 TEST_F(TapTest, AMacroItemTypesItsActionAsAWholeLine) {
