@@ -277,6 +277,8 @@ unsigned host_random_seed() {
     return unsigned(std::time(nullptr));
 }
 
+void host_yield() {}
+
 void host_beep(int) {
     host_flush_display();
     platform::backend().Beep();

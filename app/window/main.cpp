@@ -21,6 +21,7 @@ static int play_in_window(const CommandLine& options) {
     host_settings.fixed_seed = options.seed;
     if (options.strict) user_options.ignore_errors = 0;
     platform::ProfileStore store(platform::ProfileStore::DefaultPath("Vorlix", "Tellmoor"));
+    backend.UseSettings(store);
     CVorlixCEApp app;
     backend.Show();
     bool opened = app.InitInstance(&store, options.story);
