@@ -17,10 +17,10 @@ TEST_F(AppTest, AFreshInstallationStartsIdleWithTheDefaultChecks) {
     EXPECT_EQ(PopupTexts(1).front(), "Use Small Font");
     EXPECT_EQ(backend.title, "Tellmoor");
     EXPECT_TRUE(backend.message_boxes.empty());
-    for (int command : {command_colours, command_show_compass, command_ignore_errors})
+    for (int command : {command_colours, command_text_styles, command_show_compass, command_ignore_errors})
         EXPECT_TRUE(backend.Checked(command)) << command;
     for (int command : {command_small_font, command_terminal_font, command_bold_font,
-                        command_text_styles, command_expand_abbreviations, command_tandy_bit})
+                        command_expand_abbreviations, command_tandy_bit})
         EXPECT_FALSE(backend.Checked(command)) << command;
     EXPECT_FALSE(fs::exists(SettingsPath()));  // written only at the exit
 }

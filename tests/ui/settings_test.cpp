@@ -37,7 +37,7 @@ TEST_F(SettingsTest, AFreshInstallationStartsWithTheDefaults) {
     EXPECT_EQ(user_options.current_dir, "\\");
     EXPECT_EQ(user_options.use_colours, 1);
     EXPECT_EQ(user_options.show_compass, 1);
-    EXPECT_EQ(user_options.use_styles, 0);
+    EXPECT_EQ(user_options.use_styles, 1);
     EXPECT_EQ(user_options.font_height, 0);
     EXPECT_EQ(user_options.macro_count, 1);
     EXPECT_EQ(user_options.macro_names[0], "Macro1");
