@@ -280,4 +280,5 @@ INSTANTIATE_TEST_SUITE_P(
                       AboutCase{"Tellmoor", "\\games\\old.z3", "Story: old.\nRelease: 7  SerialNo: 880429"},
                       AboutCase{"Tellmoor", "tale.dat", "Story: tale.\nRelease: 7  SerialNo: 880429"},
                       AboutCase{"Tellmoor", "/games/noext", "Story: noext\nRelease: 7  SerialNo: 880429"},
+                      AboutCase{"tale.dat", "/games/tale.dat", "Story: tale.\nRelease: 7  SerialNo: 880429"},
                       AboutCase{"Zork I", "/games/zork1.z5", "Story: Zork I\nRelease: 7  SerialNo: 880429"}));
