@@ -201,8 +201,9 @@ TEST_F(TerminalTest, TheAboutBoxIdleAndWhileAStoryRuns) {
     EXPECT_TRUE(Hides("Compiled: "));
 
     // Open Story File from the idle menu, then the About box of the story.
+    // (The idle screen names "File > Open Story File" too: the popup's first item is chosen.)
     tmux->Keys("M-f");
-    ASSERT_TRUE(ClickOn("Open Story File"));
+    tmux->Keys("Enter");
     ASSERT_TRUE(ClickOn("lantern.z5"));
     tmux->Keys("Enter");
     ASSERT_TRUE(Shows("A cold morning"));
@@ -328,8 +329,8 @@ TEST_F(TerminalTest, AKnownStorysTitleIsShownWhileItRuns) {
     ASSERT_TRUE(Shows("Open"));
     tmux->Type(story.string());
     tmux->Keys("Enter");
-    ASSERT_TRUE(Shows("Ballyhoo\n"));
-    EXPECT_NE(tmux->Row(bar_row).find("Ballyhoo"), std::string::npos) << tmux->Screen();
+    ASSERT_TRUE(Shows("Ballyho\n"));  // the bar's title, cut to the room left
+    EXPECT_NE(tmux->Row(bar_row).find("Ballyho"), std::string::npos) << tmux->Screen();
     EXPECT_EQ(tmux->Title(), "Ballyhoo");
     tmux->Keys("M-x");  // the exit-game hot key asks first
     ASSERT_TRUE(Shows("Do you wish to quit"));

@@ -382,7 +382,7 @@ void WindowTest::aStoryIsOpenedThroughTheFileMenu() {
     QCOMPARE(view.GetRows(), 25);
     // The story's bar: its popups and six tool buttons, each with a picture and its tip.
     QVERIFY(session.PopupButton("Macro"));
-    QVERIFY(!session.PopupButton("Options"));
+    QVERIFY(session.PopupButton("Options"));  // the options change during a story too
     const std::pair<int, const char*> tips[] = {{command_look, "LOOK"}, {command_take, "TAKE"},
                                                 {command_drop, "DROP"}, {command_inventory, "INVENTORY"},
                                                 {command_go_to, "Go To"}, {command_open_object, "Open"}};
@@ -527,15 +527,11 @@ void WindowTest::aCheckMarkFollowsItsOption() {
     QVERIFY(!session.Item(menu, "Use Small Font")->isChecked());
     menu->close();
 
-    // Switching text styles on shows its warning in a message box first.
-    QString warning;
-    session.WhenShown<QMessageBox>([&](QMessageBox* box) {
-        warning = box->text();
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
+    // Text styles are on from the start, and switch off without a message box.
+    QCOMPARE(user_options.use_styles, 1);
     QVERIFY(session.Choose("Options", "Use Text Styles"));
-    QVERIFY(session.WaitUntil([] { return user_options.use_styles == 1 && !QApplication::activeModalWidget(); }));
-    QCOMPARE(warning, QStringLiteral("Setting this option may result in irregular spacing"));
+    QVERIFY(session.WaitUntil([] { return user_options.use_styles == 0; }));
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void WindowTest::theAboutBoxWithAndWithoutAStory() {
