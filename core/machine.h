@@ -50,7 +50,6 @@ struct StoryHeader {
     zbyte standard_minor;
     zword alphabet_table;
     zword extension_table;
-    zbyte user_name[8];
 };
 
 constexpr int stack_size = 1024;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/blorb.h"
+#include "core/files.h"
 #include "core/interpreter.h"
 #include "core/streams.h"
 #include "core/windows.h"
@@ -203,7 +204,7 @@ void check_header_tables() {
 }  // namespace
 
 void load_story() {
-    story_file = std::fopen(user_options.story_path.c_str(), "rb");
+    story_file = open_regular_file(user_options.story_path);
     if (!story_file) host_fatal_error("Cannot open story file");
     story_title.clear();
     open_story_part();
@@ -258,7 +259,6 @@ void write_back_header() {
         story_image[44] = header.default_background;
         story_image[45] = header.default_foreground;
     }
-    if (header.version == 6) std::memcpy(story_image + 56, header.user_name, sizeof header.user_name);
     story_image[50] = header.standard_major;
     story_image[51] = header.standard_minor;
 }

@@ -54,6 +54,8 @@ bool host_read_file_name(std::string& path, const std::string& default_name, int
 void host_init_screen();
 void host_reset_screen();
 void host_more_prompt();
+// Whether host_more_prompt stops for the player (not in batch, which has no [MORE]).
+bool host_has_more_prompts();
 unsigned host_random_seed();
 void host_beep(int number);
 // Called between slices of the story's instructions, so that a host that has to (a browser's
