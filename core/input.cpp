@@ -76,6 +76,16 @@ TimeoutVerdict run_timeout_routine(zword routine) {
     return result == 0 ? TimeoutVerdict::go_on : TimeoutVerdict::end_input;
 }
 
+// Where the current window's cursor stands. An interrupt routine that moved it printed, and
+// the line typed so far no longer stands just left of the cursor.
+struct CursorPlace {
+    int window;
+    zword x, y;
+    bool operator==(const CursorPlace&) const = default;
+};
+
+CursorPlace cursor_place() { return {current_window, current->x_cursor, current->y_cursor}; }
+
 // The maximum line length of a read text buffer, from its byte 0.
 int text_buffer_maximum(zword text) {
     zbyte size = get_byte(text);
@@ -122,10 +132,13 @@ int read_line_from_input(int max, char* line, int timeout, zword routine, bool h
         if (is_click(key) && !check_click()) continue;
         if (record_active && !replay_active) record_line(line, key);
         if (key == key_timeout) {
+            CursorPlace before = cursor_place();
             TimeoutVerdict verdict = run_timeout_routine(routine);
             if (verdict == TimeoutVerdict::story_stopped) return key_aborted;
-            if (verdict == TimeoutVerdict::go_on) continue;
-            break;
+            if (verdict == TimeoutVerdict::end_input) break;
+            // The routine printed (a new prompt, say): the typed line is shown again after it.
+            if (!replay_active && cursor_place() != before) echo_replayed_line(line, key_timeout);
+            continue;
         }
         if (hot_keys && is_hot_key(key)) {
             if (dispatch_hot_key(key)) return key_aborted;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/hotkeys.h"
 #include "core/input.h"
 #include "core/interpreter.h"
 #include "core/machine.h"
@@ -145,6 +146,7 @@ bool host_read_file_name(std::string& path, const std::string& default_name, int
     host_hide_cursor();
     bool open = mode == file_mode_restore || mode == file_mode_playback ||
                 mode == file_mode_load_aux;
+    view->ShowPendingOutput();
     std::optional<std::string> chosen =
         platform::backend().FileDialog(open, default_name, user_options.current_dir);
     if (chosen) {
@@ -179,6 +181,7 @@ void host_fatal_error(const char* message) {
     // Until the screen's set-up begins the story file is still being loaded: its errors name it.
     bool loading = user_options.story_running && !options_saved;
     std::string text = loading ? "tellmoor: " + user_options.story_path + ": " + message : std::string(message);
+    if (user_options.screen_ready) view->ShowPendingOutput();
     platform::backend().MessageBox(text, "Tellmoor");
     host_end_story(1);
 }
@@ -251,6 +254,8 @@ void host_user_display_options(int& use_colours, int& font_height, int& font_wid
 
 bool host_has_more_prompts() { return host_settings.more_prompts; }
 
+// The prompt leaves no trace: its cells are blanked and the cursor is back where it was, so
+// that the text after it starts where it would have without it.
 void host_more_prompt() {
     host_flush_display();
     if (!host_settings.more_prompts) return;
@@ -260,17 +265,22 @@ void host_more_prompt() {
     host_set_text_style(1);
     host_display_string("[MORE]");
     host_set_text_style(0);
-    host_read_key(0);
-    host_show_cursor();
+    // A hot key answers the prompt and is still carried out at the next input.
+    int key = host_read_key(0);
+    if (key >= hot_key_first && key <= hot_key_last) view->KeepForNextRead(key);
     view->SetCursor(row, column, false);
     host_display_string("      ");
+    host_flush_display();
     view->SetCursor(row, column, false);
+    host_show_cursor();
 }
 
 unsigned host_random_seed() {
     if (host_settings.fixed_seed) return *host_settings.fixed_seed;
     return unsigned(std::time(nullptr));
 }
+
+void host_yield() {}
 
 void host_beep(int) {
     host_flush_display();

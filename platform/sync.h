@@ -2,6 +2,7 @@
 // critical section.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -20,6 +21,21 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_signal;
     bool m_set = false;
+};
+
+// The moment at which a wait ends, or none: a read's time limit that keys and wake-ups do not
+// extend.
+class Deadline {
+public:
+    // timeout_ms infinite (or negative): no deadline.
+    static Deadline After(int timeout_ms);
+    // The milliseconds left, rounded up (0 once passed); infinite without a deadline.
+    int RemainingMs() const;
+    bool Passed() const;
+
+private:
+    std::chrono::steady_clock::time_point m_end;
+    bool m_none = true;
 };
 
 // Usable with std::lock_guard.

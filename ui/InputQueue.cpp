@@ -1,21 +1,34 @@
 // InputQueue.cpp: the view's input queue: codes queued by the user-interface thread and taken
-// by the interpreter thread, the key handlers that feed it, and the end of input.
+// by the interpreter thread, the key handlers that feed it, and the end of input. Keys, taps
+// and commands that arrive while the story computes wait in the queue for its next read.
 #include "ui/VorlixCEView.h"
 
+#include <utility>
+
+#include "core/hotkeys.h"
 #include "host/host_view.h"
 
 using platform::backend;
 
-// Under m_keyLock. A full ring drops the code with a beep rather than overwrite unread codes.
+namespace {
+
+// The codes that end an input: the queue keeps room for them when it is full of others.
+bool ends_input(int code) { return code == 13 || (code >= hot_key_first && code <= hot_key_last); }
+
+}  // namespace
+
+// Under m_keyLock. A full ring refuses the code with a beep rather than overwrite unread
+// codes; the last slots take only codes that end an input, so that a long line still ends.
 void CVorlixCEView::StoreCode(int code) {
     int write = m_keyWrite.load();
-    int next = (write + 1) % queue_size;
-    if (next == m_keyRead.load()) {
+    int pending = (write - m_keyRead.load() + queue_size) % queue_size;
+    int room = queue_size - 1 - pending;
+    if (room == 0 || (room <= queue_reserve && !ends_input(code))) {
         backend().Beep();
         return;
     }
     m_keyQueue[write] = code;
-    m_keyWrite.store(next);
+    m_keyWrite.store((write + 1) % queue_size);
 }
 
 void CVorlixCEView::QueueCode(int code) { SendCodes(&code, 1); }
@@ -44,7 +57,8 @@ void CVorlixCEView::CloseInput() {
     m_inputEvent.Set();
 }
 
-int CVorlixCEView::TakeInput(int timeout_ms) {
+int CVorlixCEView::TakeInput(platform::Deadline deadline) {
+    if (int kept = std::exchange(m_keptCode, 0)) return kept;
     for (;;) {
         int read = m_keyRead.load();
         if (read != m_keyWrite.load()) {
@@ -57,12 +71,12 @@ int CVorlixCEView::TakeInput(int timeout_ms) {
             m_waitingForInput = false;
             return host_input_ended();
         }
+        ShowPendingOutput();
         m_blockedForInput = true;
         backend().InputWanted(m_readingLine);
-        bool signalled =
-            m_inputEvent.Wait(backend().ScriptedInput() ? platform::infinite : timeout_ms);
+        bool signalled = m_inputEvent.Wait(backend().ScriptedInput() ? platform::infinite : deadline.RemainingMs());
         m_blockedForInput = false;
-        if (!signalled) return 0;
+        if (!signalled && deadline.Passed()) return 0;
     }
 }
 
@@ -72,29 +86,35 @@ void CVorlixCEView::DropUnreadInput() {
 }
 
 void CVorlixCEView::OnChar(int code) {
-    if (m_waitingForInput) QueueCode(code);
+    if (AcceptsInput()) QueueCode(code);
 }
 
-// The device's cursor-block keys and the input codes they give.
-static int cursor_block_code(int virtual_key) {
+// The input code of a key that has no character: the cursor block, the function keys and
+// the keypad's digits; 0 for the keys that give none.
+static int key_code(int virtual_key) {
     switch (virtual_key) {
-    case 0x21: return 229;  // page up
-    case 0x22: return 230;  // page down
-    case 0x23: return 224;  // end
-    case 0x24: return 223;  // home
+    case 0x21: return key_page_up;
+    case 0x22: return key_page_down;
+    case 0x23: return key_end;
+    case 0x24: return key_home;
     case 0x25: return 131;  // left
     case 0x26: return 129;  // up
     case 0x27: return 132;  // right
     case 0x28: return 130;  // down
-    case 0x2D: return 228;  // insert
-    case 0x2E: return 227;  // delete
-    default: return 0;
+    case 0x2D: return key_insert;
+    case 0x2E: return key_delete;
+    default: break;
     }
+    if (virtual_key >= platform::vk_f1 && virtual_key < platform::vk_f1 + 12)
+        return 133 + virtual_key - platform::vk_f1;
+    if (virtual_key >= platform::vk_numpad0 && virtual_key < platform::vk_numpad0 + 10)
+        return 145 + virtual_key - platform::vk_numpad0;
+    return 0;
 }
 
 bool CVorlixCEView::OnKeyDown(int virtual_key) {
-    int code = cursor_block_code(virtual_key);
-    if (!m_waitingForInput || !code) return false;
+    int code = key_code(virtual_key);
+    if (!AcceptsInput() || !code) return false;
     QueueCode(code);
     return true;
 }

@@ -118,6 +118,7 @@ bool CMainFrame::IsChecked(int command) {
 
 void CMainFrame::OnShowCompass() {
     toggle(user_options.show_compass);
+    m_app.View().CompassShownOrHidden();
     backend().Invalidate(true);
 }
 
@@ -133,7 +134,7 @@ bool CMainFrame::OnMacro(int command) {
     int index = command - first_macro_command;
     if (index < 0 || index >= used_macros()) return false;
     CVorlixCEView& view = m_app.View();
-    if (view.IsWaitingForInput())
+    if (view.AcceptsInput())
         view.SendText(user_options.macro_actions[index].c_str(), true, true);
     return true;
 }

@@ -1,5 +1,5 @@
 // Shortcuts.cpp: taps, the command shortcuts, the compass and the hot keys. Each turns into
-// typed input through the view's queue, and only while the interpreter waits for input.
+// typed input through the view's queue while a story runs, to be read at its next input.
 #include <cctype>
 
 #include "core/hotkeys.h"
@@ -108,10 +108,12 @@ std::string CVorlixCEView::WordAt(int x, int y) {
 }
 
 void CVorlixCEView::OnLButtonDown(int x, int y) {
-    if (!m_waitingForInput) return;
-    if (user_options.show_compass && in_compass(x, y)) {
+    if (!AcceptsInput()) return;
+    int compass_x = x, compass_y = y;
+    ToCompassGeometry(compass_x, compass_y);
+    if (user_options.show_compass && in_compass(compass_x, compass_y)) {
         // Appended to what is typed; the centre sends nothing.
-        if (const char* direction = CompassText(x, y)) SendText(direction, true, false);
+        if (const char* direction = CompassText(compass_x, compass_y)) SendText(direction, true, false);
         return;
     }
     std::string word = WordAt(x, y);
@@ -142,7 +144,7 @@ void CVorlixCEView::OnLButtonDown(int x, int y) {
 bool CVorlixCEView::OnViewCommand(int command) {
     for (const TextShortcut& shortcut : text_shortcuts) {
         if (shortcut.command != command) continue;
-        if (m_waitingForInput) {
+        if (AcceptsInput()) {
             if (shortcut.kind >= 0) m_shortcutKind = shortcut.kind;
             SendText(shortcut.text, shortcut.append_return, true);
         }
@@ -150,11 +152,11 @@ bool CVorlixCEView::OnViewCommand(int command) {
     }
     int hot_key = hot_key_of_command(command);
     if (!hot_key) return false;
-    if (m_waitingForInput) QueueCode(hot_key);
+    if (AcceptsInput()) QueueCode(hot_key);
     return true;
 }
 
 void CVorlixCEView::OnSysChar(int letter) {
     int hot_key = hot_key_of_letter(letter);
-    if (hot_key && m_waitingForInput) QueueCode(hot_key);
+    if (hot_key && AcceptsInput()) QueueCode(hot_key);
 }

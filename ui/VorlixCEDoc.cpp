@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "core/files.h"
 #include "core/interpreter.h"
 #include "core/machine.h"
 #include "host/host_view.h"
@@ -19,17 +20,26 @@ static std::string folder_of_story(const std::string& path) {
 bool CVorlixCEDoc::OnOpenDocument(const std::string& path) {
     // The thread sets story_running only once it runs: until then its own flag refuses.
     if (user_options.story_running || m_threadRunning) return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = open_regular_file(path);
     if (!file) return false;
     std::fclose(file);
     user_options.current_dir = folder_of_story(path);
     // Kept as given: the default names of the story's files, which the story shows, come from it.
     user_options.story_path = path;
+    JoinEndedThread();
     m_threadRunning = true;
     stop_requested = false;
-    // The thread tells the frame and the backend when it ends; nothing waits for it here.
-    std::thread([this] { RunInterpreter(); }).detach();
+    m_thread = std::thread([this] { RunInterpreter(); });
     return true;
+}
+
+void CVorlixCEDoc::JoinEndedThread() {
+    if (m_thread.joinable() && !m_threadRunning) m_thread.join();
+}
+
+CVorlixCEDoc::~CVorlixCEDoc() {
+    JoinEndedThread();
+    if (m_thread.joinable()) m_thread.detach();
 }
 
 void CVorlixCEDoc::RunInterpreter() {
@@ -39,7 +49,9 @@ void CVorlixCEDoc::RunInterpreter() {
     } catch (const InterpreterThreadEnd& end) {
         exit_code = end.exit_code;
     }
-    m_threadRunning = false;
+    // The frame hears of the end first: a join from the user-interface thread then never
+    // waits for a message that only that thread could handle.
     if (m_endTarget) platform::SendMessage(*m_endTarget, UM_STORY_ENDED, exit_code);
+    m_threadRunning = false;
     platform::backend().InterpreterEnded(exit_code);
 }

@@ -146,6 +146,25 @@ TEST_F(Input, TimedReadCallsItsRoutineAtEachExpiryAndKeepsTheTypedText) {
     EXPECT_EQ(fake.input.size(), 1u);
 }
 
+TEST_F(Input, AnInterruptThatPrintsANewPromptShowsTheTypedLineAgainAfterIt) {
+    StoryBuilder story = story_with_buffers(5, 20);
+    // new_line; print_char 'T'; print_char '>'; rfalse
+    zword prompts = story.routine(0x2000, 0, op0(11) + opv(5, {small('T')}) + opv(5, {small('>')}) + op0(1));
+    zword silent = story.routine(0x2100, 0, op0(1));
+    story.code(opv(5, {small('>')}) + read_line(5, {small(5), large(prompts)}) +
+               opv(2, {large(text_buffer), small(1), small(0)}) + opv(5, {small('>')}) +
+               read_line(5, {small(5), large(silent)}) + quit);
+    start_story(story.save(dir));
+    fake.type_line("hello wor", key_timeout);
+    fake.type_line("ld");
+    fake.type_line("ab", key_timeout);
+    fake.type_line("c");
+    ASSERT_EQ(continue_story(), RunEnd::quit);
+    EXPECT_NE(fake.screen().find(">hello wor\nT>hello world\n"), std::string::npos) << fake.screen();
+    // An interrupt that prints nothing leaves the typed text where it is, not shown twice.
+    EXPECT_NE(fake.screen().find("\n>abc"), std::string::npos) << fake.screen();
+}
+
 TEST_F(Input, TimedKeyAndARoutineThatQuits) {
     StoryBuilder story = story_with_buffers(5, 20);
     zword quits = story.routine(0x2000, 0, quit);
