@@ -39,7 +39,7 @@ public:
     virtual void BeforeErase(int top, int left, int bottom, int right) = 0;
     virtual void BeforeWrite() = 0;
     // The text written since BeforeWrite ends at the cursor.
-    virtual void AfterWrite() = 0;
+    virtual void AfterWrite() {}
     virtual void InputEnded() = 0;
 };
 
