@@ -29,7 +29,7 @@ enum : int {
 };
 constexpr bool is_key_without_code(int code) { return code >= key_home && code <= key_page_down; }
 
-constexpr int default_colour = 12;  // black on white
+constexpr int default_colour = 0;  // the display's own colours
 
 // Told about rows before they leave the grid; the batch front end prints them.
 class GridListener {
@@ -38,6 +38,8 @@ public:
     virtual void BeforeScroll(int top, int left, int bottom, int right, int count) = 0;
     virtual void BeforeErase(int top, int left, int bottom, int right) = 0;
     virtual void BeforeWrite() = 0;
+    // The text written since BeforeWrite ends at the cursor.
+    virtual void AfterWrite() = 0;
     virtual void InputEnded() = 0;
 };
 
@@ -63,6 +65,7 @@ public:
     void SetColours(int foreground, int background) override;
     int ReadKey(int timeout) override;
     int ReadLine(char* buffer, int max, int timeout) override;
+    void KeepForNextRead(int code) override { m_keptCode = code; }
     void RegainFocus() override;
 
     void PlaceCaret();
@@ -92,8 +95,16 @@ public:
     bool OnViewCommand(int command);
     // Alt and a letter: the hot key that the help text names for it.
     void OnSysChar(int letter);
-    // The compass cell's direction at a point of the view, or nullptr (outside, the centre).
+    // The compass cell's direction at a point of the compass's own geometry, where its picture
+    // stands at (180, 20) as on the handheld's screen; nullptr outside it and at its centre.
     static const char* CompassText(int x, int y);
+    // A point of the view in the compass's own geometry.
+    void ToCompassGeometry(int& x, int& y) const;
+    // The compass picture's left edge in the view.
+    int CompassLeft() const { return m_compassLeft; }
+    // User-interface thread: the compass was shown or hidden; the story's screen takes or
+    // gives back its columns at the next wait for input.
+    void CompassShownOrHidden();
     // The word of ASCII letters under a point of the grid; empty on blanks or off the grid.
     // Takes the grid's lock: a wait for input may resize the grid.
     std::string WordAt(int x, int y);
@@ -120,6 +131,8 @@ public:
     const char16_t* RowCells(int row) const { return &m_chars[m_rowStart[row]]; }
     CellAttribute CellAttr(int row, int column) const { return m_attrs[m_rowStart[row] + column]; }
     bool HasGrid() const { return m_chars != nullptr; }
+    // The grid's rows of characters, read under its lock: from any thread, while the story runs.
+    std::vector<std::u16string> GridText();
     void SetGridListener(GridListener* listener) { m_listener = listener; }
     int CellWidth() const { return m_cellWidth; }
     int CellHeight() const { return m_cellHeight; }
@@ -189,11 +202,11 @@ private:
     CellAttribute* AttrRow(int row) { return &m_attrs[m_rowStart[row]]; }
     void BlankCells(int row, int left, int right, CellAttribute blank);
     void MeasureCell();
+    int ColumnsBesideCompass(int width);
     void SetRows(int columns, int rows);
     // The cells into new arrays of columns x rows, as ResizeGrid describes.
     void MoveCells(std::unique_ptr<char16_t[]> chars, std::unique_ptr<CellAttribute[]> attrs,
                    int columns, int rows, int lower_top);
-    platform::Colour m_palette[4];
     int m_style = 0;
     int m_colour = default_colour;
     platform::FontHandle m_font = 0;
@@ -220,6 +233,12 @@ private:
     std::atomic<bool> m_readingLine{false};
     std::atomic<bool> m_inputClosed{false};
     std::atomic<bool> m_acceptsInput{false};
+    int m_keptCode = 0;  // interpreter thread: given to the next read before the queue
+
+    // The compass picture: 49 pixels square, 2 from the right edge, 20 from the top.
+    static constexpr int compass_picture_size = 49, compass_picture_margin = 2, compass_picture_top = 20;
+    static constexpr int handheld_picture_left = 180, handheld_picture_top = 20;
+    std::atomic<int> m_compassLeft{handheld_picture_left};
 
     std::atomic<bool> m_sizeChanged{false};
     std::atomic<int> m_newWidth{0}, m_newHeight{0};  // client pixels

@@ -23,7 +23,7 @@ TEST_F(FuzzRegression, ReturnToAnAddressPastTheStoryStopsTheStory) {
 
 // A routine that calls itself until the stack is full. With one local each frame takes five
 // words, and the 204th call finds exactly four words and its local left: the call that does
-// not fit must end the story, never be pushed below the stack, whatever the number of locals.
+// not fit ends the story, never pushed below the stack, whatever the number of locals.
 TEST_F(FuzzRegression, ACallThatDoesNotFitTheStackEndsTheStory) {
     for (int version : {3, 5}) {
         for (int locals = 0; locals <= 15; ++locals) {
@@ -35,6 +35,8 @@ TEST_F(FuzzRegression, ACallThatDoesNotFitTheStackEndsTheStory) {
             story.code(opv(0, {large(routine)}) + Code{g0} + quit);
             EXPECT_EQ(run(story), RunEnd::fatal);
             EXPECT_EQ(last_fatal(), "Stack overflow");
+            EXPECT_LE(machine.sp, uint32_t(stack_size));
+            free_story();
         }
     }
 }

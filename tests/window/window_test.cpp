@@ -162,6 +162,7 @@ private slots:
     void aResizeWhileAStoryRunsRelaysTheGrid();
     void italicIsNotBold();
     void theSmallFontKeepsWholeLetters();
+    void functionKeysReachTheStoryAsTheirCodes();
     void aDragSelectsWhatCtrlCCopiesAndAClickTaps();
     void theClipboardIsPastedInOneMessage();
     void theWheelAndTheScrollBarScrollBack();
@@ -359,7 +360,8 @@ void WindowTest::dialogUnitsArePlacedByTheFont() {
 
 void WindowTest::aStoryIsOpenedThroughTheFileMenu() {
     WindowSession session;
-    session.Start(Settings("CurrentDir=" + session.Folder() + "\n"));
+    // Without the compass, which takes columns of its own at the right edge.
+    session.Start(Settings("CurrentDir=" + session.Folder() + "\nShowComp=0\n"));
     QCOMPARE(session.Backend().Window().windowTitle(), QStringLiteral("Tellmoor"));
     QVERIFY(session.PopupButton("Options"));
     QVERIFY(session.ToolButton(command_about));
@@ -472,19 +474,22 @@ void WindowTest::theCompassIsClickedAtItsCoordinates() {
     QCOMPARE(user_options.show_compass, 1);  // a fresh installation shows it
 
     auto& view_widget = static_cast<platform::window::ViewWidget&>(session.ViewWidget());
-    const QRect compass(180, 20, 49, 49);
+    // At the right edge, its geometry the handheld's shifted there.
+    const int shift = session.App().View().CompassLeft() - 180;
+    QVERIFY(shift > 0);
+    const QRect compass(180 + shift, 20, 49, 49);
     QImage shown = view_widget.Picture();
     QCOMPARE(shown.devicePixelRatio(), expected_ratio);
     QCOMPARE(shown.width(), int(std::ceil(session.ViewWidget().width() * expected_ratio)));
 
     // (178, 25) is on the left edge: a word tap, which sends the empty line.
-    session.Tap(QPoint(200, 25));
+    session.Tap(QPoint(200 + shift, 25));
     QVERIFY(session.WaitFor(">North"));
     QVERIFY(session.WaitFor("An overgrown garden."));
     QVERIFY(session.WaitForPrompt());
     session.Type("so");
-    session.Tap(QPoint(200, 40));  // the centre sends nothing
-    session.Tap(QPoint(190, 25));  // appended to what is typed
+    session.Tap(QPoint(200 + shift, 40));  // the centre sends nothing
+    session.Tap(QPoint(190 + shift, 25));  // appended to what is typed
     QVERIFY(session.WaitFor(">soNorthWest"));
 
     // Hidden from the File menu, the picture goes and the taps are word taps again.
@@ -641,7 +646,7 @@ void WindowTest::aGameIsSavedAndRestoredThroughTheFileDialog() {
 
 void WindowTest::aResizeWhileAStoryRunsRelaysTheGrid() {
     WindowSession session;
-    session.Start();
+    session.Start(Settings("ShowComp=0\n"));
     QVERIFY(session.OpenLantern());
     QVERIFY(session.WaitForPrompt());
     CVorlixCEView& view = session.App().View();
@@ -665,7 +670,7 @@ void WindowTest::aWideWindowKeepsTheTextAHundredColumnsWide() {
     QFETCH(QString, settings);
     QFETCH(int, columns);
     WindowSession session;
-    session.Start(Settings(settings));
+    session.Start(Settings(settings + QStringLiteral("ShowComp=0\n")));  // the compass takes columns of its own
     QWidget& window = session.Backend().Window();
     auto& view_widget = static_cast<platform::window::ViewWidget&>(session.ViewWidget());
     window.resize(300 * 8 + 40, window.height());
@@ -677,6 +682,30 @@ void WindowTest::aWideWindowKeepsTheTextAHundredColumnsWide() {
         QCOMPARE(view_widget.Area().width(), 100 * session.App().View().CellWidth());
         QVERIFY(std::abs(view_widget.ToView(QPointF(view_widget.width() / 2.0, 0)).x() - view_widget.Area().width() / 2.0) <= 1);
     }
+}
+
+// F1 to F12, the keypad's digits and the cursor keys reach a story that reads keys as their
+// Z-machine codes; Home, End, Delete, Insert and the Page keys, which have none, give nothing.
+void WindowTest::functionKeysReachTheStoryAsTheirCodes() {
+    WindowSession session;
+    session.Start();
+    QString story = session.Folder() + "/play.z5";
+    QVERIFY(QFile::copy(QStringLiteral(TELLMOOR_FIXTURES "/view/play.z5"), story));
+    QVERIFY(session.OpenStory(story, "First line?"));
+    for (const char* line : {"first", "second"}) {
+        QVERIFY(session.WaitForPrompt());
+        session.Type(line);
+        session.Key(Qt::Key_Return);
+    }
+    QVERIFY(session.WaitFor("Keys?"));
+    for (Qt::Key key : {Qt::Key_F1, Qt::Key_Home, Qt::Key_End, Qt::Key_Delete, Qt::Key_Insert, Qt::Key_PageUp,
+                        Qt::Key_PageDown, Qt::Key_F12})
+        session.Key(key);
+    session.Key(Qt::Key_3, Qt::KeypadModifier);
+    session.Key(Qt::Key_Up);
+    session.Type("a");
+    QVERIFY(session.WaitFor("\n133 144 148 129 97 "));
+    session.Key(Qt::Key_Return);
 }
 
 // A click is a tap where it was pressed; a drag from one cell to another selects (backwards
@@ -804,7 +833,7 @@ void WindowTest::biggerTextReachesTheStoryAndTheSettings() {
     int zoomed_columns = 0;
     {
         WindowSession session;
-        session.Start();
+        session.Start(Settings(QStringLiteral("ShowComp=0\n")));  // all 80 columns are the story's
         QVERIFY(session.OpenLantern());
         QVERIFY(session.WaitForPrompt());
         QCOMPARE(int(header.screen_cols), 80);
