@@ -1,6 +1,6 @@
 // main.cpp: the tellmoor command: reads the options, chooses the front end (full-screen at a
-// terminal, batch otherwise, or the window program), sets up its backend and the application
-// and plays the story.
+// terminal that can show it, batch otherwise, or the window program), sets up its backend and
+// the application and plays the story.
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,7 +15,9 @@
 #include "platform/batch/batch_backend.h"
 #include "platform/profile_store.h"
 #include "platform/term/terminal_backend.h"
+#include "platform/term/terminal_type.h"
 #include "ui/BatchSession.h"
+#include "ui/Settings.h"
 #include "ui/VorlixCE.h"
 
 // tellmoor-window, from the folder of this program, in place of this process.
@@ -69,8 +71,9 @@ static int play_at_terminal(const CommandLine& options) {
     CVorlixCEApp app;
     bool opened = app.InitInstance(&store, options.story);
     if (opened) backend.Run();
-    app.ExitInstance();
+    bool settings_written = app.ExitInstance();
     backend.Stop();
+    if (!settings_written) std::fprintf(stderr, "tellmoor: %s\n", settings_write_message(store).c_str());
     if (!opened) std::fprintf(stderr, "tellmoor: %s: cannot open the story file\n", options.story.c_str());
     int status = opened ? app.ExitCode() : 1;
     if (int signal = backend.ExitSignal()) status = 128 + signal;
@@ -91,7 +94,11 @@ int main(int argc, char** argv) {
     show_ascii_only = options->ascii;
     if (options->window) return play_in_window(*options);
     bool at_terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-    if (options->terminal || (!options->batch && at_terminal)) return play_at_terminal(*options);
+    if (options->terminal || (!options->batch && at_terminal)) {
+        std::string reason;
+        if (platform::term::shows_full_screen(std::getenv("TERM"), reason)) return play_at_terminal(*options);
+        std::fprintf(stderr, "tellmoor: %s; the story is played line by line\n", reason.c_str());
+    }
     if (options->story.empty()) {
         std::fprintf(stderr, "tellmoor: no story file given\nTry 'tellmoor --help'.\n");
         return 2;

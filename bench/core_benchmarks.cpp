@@ -23,6 +23,9 @@ constexpr uint32_t table_address = 0x400;
 constexpr uint32_t dictionary_address = 0x3000;
 constexpr int dictionary_entries = 1000;
 constexpr int entry_length = 7;  // three code words and one data byte
+// Room for the dictionary after the code and the text.
+constexpr uint32_t story_length = 0x5000;
+static_assert(dictionary_address + 4 + dictionary_entries * entry_length <= story_length);
 const std::string sentence = "the quick brown fox jumps over the lazy dog and runs far away";
 
 // A two-byte branch on true from the byte after it back to target.
@@ -58,7 +61,7 @@ struct BenchStory {
     uint32_t loop_start = 0;
 
     BenchStory() {
-        StoryBuilder story(5);
+        StoryBuilder story(5, story_length);
         story.word(StoryBuilder::globals + 2 * (limit - 16), loop_count);
         story.word(8, dictionary_address);
         loop_start = story.code(op2(op_add, var(counter), small(1)) + Code{counter});

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/text.h"
@@ -36,62 +37,77 @@ bool read_at(FILE* file, uint64_t position, void* into, size_t count) {
     return std::fseek(file, long(position), SEEK_SET) == 0 && std::fread(into, 1, count, file) == count;
 }
 
-// The chunks of the FORM that ends at form_end, in file order; false when one runs past it.
-bool read_chunks(FILE* file, uint64_t form_end, std::vector<Chunk>& chunks) {
+// Hands the chunks of the FORM that ends at form_end to visit, in file order; false when one
+// runs past it. Only the heads are read, the next one without a seek when it follows at once:
+// a file of many chunks costs no memory and little time.
+template <class Visit>
+bool walk_chunks(FILE* file, uint64_t form_end, Visit visit) {
+    uint64_t position = 0;
     for (uint64_t at = 12; at + 8 <= form_end;) {
         unsigned char head[8];
-        if (!read_at(file, at, head, 8)) return false;
+        if (at != position && std::fseek(file, long(at), SEEK_SET) != 0) return false;
+        if (std::fread(head, 1, 8, file) != 8) return false;
+        position = at + 8;
         Chunk chunk;
         std::memcpy(chunk.type, head, 4);
         chunk.start = at;
         chunk.length = long_at(head + 4);
         if (chunk.contents() + chunk.length > form_end) return false;
-        chunks.push_back(chunk);
+        visit(chunk);
         at = chunk.contents() + chunk.length + (chunk.length & 1);
     }
     return true;
 }
 
-// The chunks lie in the order of their starts.
-const Chunk* chunk_starting_at(const std::vector<Chunk>& chunks, uint64_t start) {
-    auto found = std::lower_bound(chunks.begin(), chunks.end(), start,
-                                  [](const Chunk& chunk, uint64_t at) { return chunk.start < at; });
-    return found != chunks.end() && found->start == start ? &*found : nullptr;
-}
-
-const Chunk* first_chunk(const std::vector<Chunk>& chunks, const char* type) {
-    for (const Chunk& chunk : chunks)
-        if (chunk.is(type)) return &chunk;
-    return nullptr;
-}
-
 bool is_executable(const Chunk& chunk) { return chunk.is("ZCOD") || chunk.is("GLUL"); }
+
+// The chunks that are used, each the first of its kind.
+struct UsedChunks {
+    std::optional<Chunk> index, executable, metadata;
+};
+
+bool find_used_chunks(FILE* file, uint64_t form_end, UsedChunks& used) {
+    return walk_chunks(file, form_end, [&](const Chunk& chunk) {
+        if (chunk.is("RIdx") && !used.index) used.index = chunk;
+        if (is_executable(chunk) && !used.executable) used.executable = chunk;
+        if (chunk.is("IFmd") && !used.metadata) used.metadata = chunk;
+    });
+}
+
+constexpr const char* index_cut_short = "Damaged Blorb file: resource index cut short";
+constexpr const char* index_outside = "Damaged Blorb file: resource index points outside its chunks";
 
 // The resource index: a count, then entries of usage, number and the start of a chunk. Every
 // entry must name a chunk of the file; the executable is the entry of usage "Exec" and number
 // 0. Without an index, the first executable chunk is taken.
-const char* find_executable(FILE* file, const std::vector<Chunk>& chunks, const Chunk*& executable) {
-    executable = nullptr;
-    const Chunk* index = first_chunk(chunks, "RIdx");
-    if (!index) {
-        for (const Chunk& chunk : chunks)
-            if (!executable && is_executable(chunk)) executable = &chunk;
+const char* find_executable(FILE* file, uint64_t form_end, const UsedChunks& used, std::optional<Chunk>& executable) {
+    if (!used.index) {
+        executable = used.executable;
         return nullptr;
     }
+    const Chunk& index = *used.index;
     unsigned char count_bytes[4];
-    if (index->length < 4 || !read_at(file, index->contents(), count_bytes, 4))
-        return "Damaged Blorb file: resource index cut short";
+    if (index.length < 4 || !read_at(file, index.contents(), count_bytes, 4)) return index_cut_short;
     uint64_t count = long_at(count_bytes);
-    if (4 + 12 * count > index->length) return "Damaged Blorb file: resource index cut short";
+    if (4 + 12 * count > index.length) return index_cut_short;
     std::vector<unsigned char> entries(size_t(12 * count));
-    if (count > 0 && !read_at(file, index->contents() + 4, entries.data(), entries.size()))
-        return "Damaged Blorb file: resource index cut short";
+    if (count > 0 && !read_at(file, index.contents() + 4, entries.data(), entries.size())) return index_cut_short;
+    std::vector<uint64_t> starts;
+    std::optional<uint64_t> executable_start;
     for (size_t i = 0; i < entries.size(); i += 12) {
-        const Chunk* chunk = chunk_starting_at(chunks, long_at(&entries[i + 8]));
-        if (!chunk) return "Damaged Blorb file: resource index points outside its chunks";
-        if (std::memcmp(&entries[i], "Exec", 4) == 0 && long_at(&entries[i + 4]) == 0) executable = chunk;
+        starts.push_back(long_at(&entries[i + 8]));
+        if (std::memcmp(&entries[i], "Exec", 4) == 0 && long_at(&entries[i + 4]) == 0) executable_start = starts.back();
     }
-    return nullptr;
+    std::sort(starts.begin(), starts.end());
+    // The starts in order against the chunks in order: each start must meet a chunk's.
+    size_t next = 0;
+    bool met = true;
+    bool walked = walk_chunks(file, form_end, [&](const Chunk& chunk) {
+        if (next < starts.size() && starts[next] < chunk.start) met = false;
+        while (next < starts.size() && starts[next] == chunk.start) ++next;
+        if (executable_start == chunk.start) executable = chunk;
+    });
+    return walked && met && next == starts.size() ? nullptr : index_outside;
 }
 
 std::string read_metadata(FILE* file, const Chunk& chunk) {
@@ -156,16 +172,15 @@ std::string shortened(std::string title) {
 const char* locate_in_container(FILE* file, uint64_t file_size, uint32_t form_length, StoryLocation& location) {
     uint64_t form_end = 8 + uint64_t(form_length);
     if (form_end > file_size) return "Damaged Blorb file: chunk past the end of the file";
-    std::vector<Chunk> chunks;
-    if (!read_chunks(file, form_end, chunks)) return "Damaged Blorb file: chunk past the end of the file";
-    const Chunk* executable = nullptr;
-    if (const char* refusal = find_executable(file, chunks, executable)) return refusal;
+    UsedChunks used;
+    if (!find_used_chunks(file, form_end, used)) return "Damaged Blorb file: chunk past the end of the file";
+    std::optional<Chunk> executable;
+    if (const char* refusal = find_executable(file, form_end, used, executable)) return refusal;
     if (executable && executable->is("GLUL")) return "Glulx game: Tellmoor plays only Z-code";
     if (!executable || !executable->is("ZCOD")) return "Blorb file without a Z-code story";
     location.offset = executable->contents();
     location.length = executable->length;
-    if (const Chunk* metadata = first_chunk(chunks, "IFmd"))
-        location.title = title_from_metadata(read_metadata(file, *metadata));
+    if (used.metadata) location.title = title_from_metadata(read_metadata(file, *used.metadata));
     return nullptr;
 }
 

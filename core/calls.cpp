@@ -5,6 +5,19 @@
 #include <cstring>
 
 #include "core/interpreter.h"
+#include "host/host.h"
+
+bool underflow_reported = false;
+
+void stack_overflow() { host_fatal_error("Stack overflow"); }
+
+void stack_underflow() {
+    if (underflow_reported) return;
+    underflow_reported = true;
+    runtime_error("Stack underflow");
+}
+
+void forget_decoded_code() { std::memset(machine.frame_locals, 0, sizeof machine.frame_locals); }
 
 void refuse_call(const char* message, int call_type) {
     runtime_error(message);

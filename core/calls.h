@@ -24,6 +24,9 @@ ALWAYS_INLINE void store_result(State& regs, zword value) {
 }
 ALWAYS_INLINE void store_result(zword value) { store_result(machine, value); }
 
+// Whether the story has popped an empty stack since it was loaded.
+extern bool underflow_reported;
+
 // A call that cannot be made pushes no frame; the instruction completes as if the routine
 // had returned 0 at once. Runs on the machine's registers.
 void refuse_call(const char* message, int call_type);
@@ -43,8 +46,8 @@ ALWAYS_INLINE bool push_frame(State& regs, zword routine, int argument_count, co
     } else if ((locals = image_of(regs)[address]) > 15) {
         refusal = "Call to non-routine";
     } else if (regs.sp < uint32_t(4 + std::max(argument_count, locals))) {
-        // Room for the four frame words and every local, so that no push of the frame is lost.
-        refusal = "Stack overflow";
+        // Room for the four frame words and every local, or the story ends.
+        stack_overflow();
     }
     if (refusal) {
         save_registers(regs);
@@ -60,7 +63,9 @@ ALWAYS_INLINE bool push_frame(State& regs, zword routine, int argument_count, co
     stack[--sp] = zword(offset & 0x1FF);
     stack[--sp] = zword(regs.fp - 1);
     stack[--sp] = zword(argument_count | (call_type << 8));
-    regs.fp = sp;
+    count_move(regs);
+    machine.frame_locals[sp] = zbyte(locals);
+    set_frame(regs, sp);
 
     // In versions 1-4 the initial values of the locals follow their count; later ones are 0.
     // They lie inside the story or its padding, as the routine starts inside the story.
@@ -114,7 +119,7 @@ ALWAYS_INLINE void return_from_routine(State& regs, zword value) {
     pop_frame(regs, frame);
     int call_type = frame[0] >> 8;
     // A damaged frame cannot move fp outside the stack.
-    regs.fp = std::min<uint32_t>(zword(frame[1] + 1), stack_size);
+    set_frame(regs, std::min<uint32_t>(zword(frame[1] + 1), stack_size));
     regs.pc = frame[2] | (uint32_t(frame[3]) << 9);
     // A damaged frame's return address outside the story reads no result byte there; the
     // dispatch loop stops at it.
@@ -142,10 +147,12 @@ ALWAYS_INLINE void branch_on(State& regs, bool condition) {
     // which it then moves with no further widening.
     std::ptrdiff_t offset =
         one_byte ? first & 0x3F : std::ptrdiff_t(int16_t(uint16_t(read_word_at(at) << 2))) >> 2;
-    if (size_t(offset) <= 1)
+    if (size_t(offset) <= 1) {
         return_from_routine(regs, zword(offset));
-    else
+    } else {
         regs.pc += offset - 2;
+        count_move(regs);
+    }
 }
 ALWAYS_INLINE void branch_on(bool condition) { branch_on(machine, condition); }
 
@@ -172,6 +179,7 @@ ALWAYS_INLINE void op_jump(Registers& regs) {
     size_t target = regs.pc + int16_t(regs.operands[0]) - 2;
     // An ignored error leaves pc after the jump; a target before the story wraps above it.
     // The test against pc_bound, which the next fetch makes too, comes first.
+    count_move(regs);
     if (target < machine.pc_bound || target < size_t(story_size))
         regs.pc = target;
     else

@@ -50,7 +50,6 @@ struct StoryHeader {
     zbyte standard_minor;
     zword alphabet_table;
     zword extension_table;
-    zbyte user_name[8];
 };
 
 constexpr int stack_size = 1024;
@@ -74,8 +73,21 @@ struct MachineState {
     // story_size while exit_level is 0 and no stop is requested, else 0; atomic because
     // request_stop lowers it from another thread (a relaxed load is a plain load).
     std::atomic<size_t> pc_bound;
+    // A pop in the dispatch loop underflowed: the loop reports it after the instruction, and
+    // lowers pc_bound meanwhile so that it stops there.
+    bool underflow_pending;
+    // The dispatch loop returns to its caller after a slice of this many control moves (taken
+    // branches, jumps and calls, which every loop in a story makes), so that the host can yield
+    // and a JavaScript engine optimise the loop, which it does only for a function that returns.
+    // At the slice's end slice_moves_left reaches 0 and pc_bound is lowered.
+    static constexpr int slice_moves = 1 << 18;
+    int slice_moves_left;
     OperandRecord operand_ring[3];
     int ring_index;
+    // The locals of the frame at each fp, as the call that pushed it laid them out: the
+    // frame's evaluation stack starts below them. 0 where not known (a frame read back from a
+    // saved game or an undo state).
+    zbyte frame_locals[stack_size + 1];
 
     zword* stack() { return stack_room + stack_floor; }  // grows downwards from stack_size
 };
@@ -162,12 +174,27 @@ struct Registers {
     size_t pc;       // as wide as an address: a branch before the story wraps far above it
     uint32_t sp;
     uint32_t fp;
+    uint32_t stack_base;  // frame_base(fp)
     // The current instruction's operands and their count: the loop's own, given to `machine`
     // for the handlers that work there. The loop indexes them by constants only, and every
     // instruction sets each one that may be read, so they can live in processor registers.
     zword operands[8];
     int operand_count;
 };
+
+// The index above the current frame's evaluation stack: a pop there is an underflow.
+ALWAYS_INLINE uint32_t frame_base(uint32_t fp) { return fp - machine.frame_locals[fp]; }
+inline uint32_t stack_base(MachineState& state) { return frame_base(state.fp); }
+ALWAYS_INLINE uint32_t stack_base(Registers& regs) { return regs.stack_base; }
+inline void set_frame(MachineState& state, uint32_t fp) { state.fp = fp; }
+ALWAYS_INLINE void set_frame(Registers& regs, uint32_t fp) {
+    regs.fp = fp;
+    regs.stack_base = frame_base(fp);
+}
+
+// Memory or the stack was replaced (load, restart, restore, undo): what was learnt from the
+// code and the frames is forgotten.
+void forget_decoded_code();
 
 inline zbyte* image_of(MachineState&) { return story_image; }
 ALWAYS_INLINE zbyte* image_of(Registers& regs) { return regs.image; }
@@ -188,6 +215,7 @@ ALWAYS_INLINE void load_registers(Registers& regs) {
     regs.pc = machine.pc;
     regs.sp = machine.sp;
     regs.fp = machine.fp;
+    regs.stack_base = frame_base(regs.fp);
 }
 // A new set of the loop's registers, with the machine's values.
 inline Registers registers_of_machine() {
@@ -204,15 +232,39 @@ template <class State>
 ALWAYS_INLINE zbyte code_byte(State& regs) { return image_of(regs)[regs.pc++]; }
 ALWAYS_INLINE zbyte code_byte() { return code_byte(machine); }
 
-// The evaluation stack. A pop from an empty stack gives 0 and a push past its bottom is
-// dropped, so sp never leaves 0..1024.
+// The evaluation stack. A push past its bottom ends the story ("Stack overflow"): going on
+// would corrupt the game. A pop of a word that the current routine did not push (its locals,
+// its frame, or nothing at all) is the runtime error "Stack underflow", reported once a story;
+// when errors are ignored the pop goes ahead, reading 0 from an empty stack. So sp never
+// leaves 0..1024.
+[[noreturn]] void stack_overflow();
+// Reports an underflow the first time (the registers are in `machine`).
+void stack_underflow();
 template <class State>
 ALWAYS_INLINE void push_value(State& regs, zword value) {
-    if (regs.sp > 0) machine.stack()[--regs.sp] = value;
+    if (__builtin_expect(regs.sp == 0, 0)) stack_overflow();
+    machine.stack()[--regs.sp] = value;
 }
+// The dispatch loop makes no call for an underflow, which would cost it registers: the
+// report waits for the end of the instruction (see underflow_pending).
+ALWAYS_INLINE void note_underflow(MachineState&) { stack_underflow(); }
+ALWAYS_INLINE void note_underflow(Registers&) {
+    machine.underflow_pending = true;
+    machine.pc_bound.store(0, std::memory_order_relaxed);
+}
+// Counts a control move of the dispatch loop towards the end of its slice.
+inline void count_move(MachineState&) {}
+ALWAYS_INLINE void count_move(Registers&) {
+    if (__builtin_expect(--machine.slice_moves_left == 0, 0)) machine.pc_bound.store(0, std::memory_order_relaxed);
+}
+
 template <class State>
 ALWAYS_INLINE zword pop_value(State& regs) {
-    return regs.sp < stack_size ? machine.stack()[regs.sp++] : zword(0);
+    if (__builtin_expect(regs.sp >= stack_base(regs), 0)) {
+        note_underflow(regs);
+        if (regs.sp >= stack_size) return 0;
+    }
+    return machine.stack()[regs.sp++];
 }
 ALWAYS_INLINE void push_value(zword value) { push_value(machine, value); }
 ALWAYS_INLINE zword pop_value() { return pop_value(machine); }

@@ -25,7 +25,6 @@ void reset_output_buffer() {
     word_buffer.length = 0;
     word_buffer.width = 0;
     word_buffer.previous = 0;
-    word_buffer.escape_pending = false;
     word_buffer.plain_style = false;
     flush_active = false;
     more_prompts = true;
@@ -34,15 +33,15 @@ void reset_output_buffer() {
 
 static bool is_break_char(int c) { return c == ' ' || c == 9 || c == 11; }
 
-static void append_to_word(int c) {
+// Appends c; a style or font code is appended with its argument following.
+static void append_to_word(int c, bool argument_follows = false) {
     word_buffer.text[word_buffer.length++] = char(c);
     if (word_buffer.length < word_buffer_size) return;
     // The error's flush empties the buffer, so it never holds more than its size. A code
     // whose argument is still to come is kept back for the next word, with its argument.
-    bool code_waiting = word_buffer.escape_pending;
-    if (code_waiting) --word_buffer.length;
+    if (argument_follows) --word_buffer.length;
     runtime_error("Text buffer overflow");
-    if (code_waiting && word_buffer.length == 0) word_buffer.text[word_buffer.length++] = char(c);
+    if (argument_follows && word_buffer.length == 0) word_buffer.text[word_buffer.length++] = char(c);
 }
 
 // A run of spaces, as a status line's padding prints them, is one word where that changes
@@ -51,32 +50,40 @@ static bool joins_spaces(int c) {
     return c == ' ' && word_buffer.previous == ' ' && word_buffer.length < word_buffer_size - 1 && words_placed_by_characters();
 }
 
+// The codes below 32 that a story prints as text: the rest stand for no character, unless
+// the story's character map gives them one (the arrows of the IBM PC's character set).
+static bool prints_as_text(int c) { return c >= 32 || c == 9 || c == 11 || zscii_unicode[size_t(c)] >= 32; }
+
 void buffer_other_char(int c) {
     // A newline interrupt that prints while a word is being handed on would write into that
     // very word; such characters are dropped instead (they would be lost at the flush's end).
     if (flush_active) return;
-    if (word_buffer.escape_pending) {
-        word_buffer.escape_pending = false;
-        // The code itself may be gone: an overflow keeps back only a code that starts a word.
-        if (c == plain_style_mark && word_buffer.length > 0 && word_buffer.text[word_buffer.length - 1] == style_code)
-            word_buffer.plain_style = true;
-        append_to_word(c);
-        return;
-    }
     c &= 0xFF;  // what the word keeps of a wider code
     if (c == 13) {
         buffer_new_line();
         return;
     }
     if (c == 0) return;
-    if (c == unicode_code) c = '?';  // a code without a character, which would start an escape
+    if (!prints_as_text(c)) {
+        runtime_error("Illegal character code");
+        return;
+    }
     if ((is_break_char(c) || (word_buffer.previous == '-' && c != '-')) && !joins_spaces(c)) flush_word_buffer();
-    if (c == style_code || c == font_code)
-        word_buffer.escape_pending = true;
-    else
-        word_buffer.width += host_char_width(c);
+    word_buffer.width += host_char_width(c);
     word_buffer.previous = c;
     append_to_word(c);
+}
+
+void buffer_code(int code, int argument) {
+    if (flush_active) return;
+    if (word_buffer.previous == '-') flush_word_buffer();
+    word_buffer.previous = code;
+    append_to_word(code, true);
+    // The code itself may be gone: an overflow keeps back only a code that starts a word.
+    if (code == style_code && argument == plain_style_mark && word_buffer.length > 0 &&
+        word_buffer.text[word_buffer.length - 1] == style_code)
+        word_buffer.plain_style = true;
+    append_to_word(argument);
 }
 
 void buffer_unicode(char16_t c) {
@@ -183,8 +190,19 @@ static void put_word_by_chars(const char* s) {
 
 static bool at_line_start() { return current->x_cursor <= current->left_margin + 1; }
 
+// Text that a scrolling window is given below its foot (its cursor set there, as version 6
+// allows) goes on on the window's last line, where the window scrolls: it is shown, not lost.
+static void bring_cursor_above_foot() {
+    ScreenWindow& w = *current;
+    int fh = current_font_height;
+    if (!scrolling || int16_t(w.y_cursor) + fh - 1 <= int(w.y_size) || int(w.y_size) < fh || header.version < 4) return;
+    w.y_cursor = zword(w.y_size - fh + 1);
+    place_host_cursor();
+}
+
 void screen_put_word(const char* s, int width) {
     if (discarding) return;
+    bring_cursor_above_foot();
     if (room_left() < width) {
         if (!buffering) {
             put_word_by_chars(s);
@@ -205,6 +223,7 @@ void screen_put_word(const char* s, int width) {
 }
 
 void screen_put_char(int c) {
+    bring_cursor_above_foot();
     int width = host_char_width(c);
     if (room_left() < width) {
         if (!wrapping) {
@@ -269,9 +288,9 @@ int room_left() {
 bool cursor_line_inside() {
     if (header.version < 4) return true;
     int row = int16_t(current->y_cursor);
-    // The upper window of versions 4 and 5 shows text on any line of the screen, below its
+    // The upper window of versions 4 to 8 but 6 shows text on any line of the screen, below its
     // foot too: stories draw menus and boards there, even in a window of no rows.
-    int foot = header.version < 6 && current_window == 1 ? header.screen_height - current->y_pos + 1 : current->y_size;
+    int foot = header.version != 6 && current_window == 1 ? header.screen_height - current->y_pos + 1 : current->y_size;
     return row >= 1 && row + current_font_height - 1 <= foot;
 }
 

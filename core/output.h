@@ -23,7 +23,6 @@ struct WordBuffer {
     int length = 0;
     int width = 0;                // as host_string_width counts it
     int previous = 0;             // the character added last
-    bool escape_pending = false;  // a style or font code waits for its argument
     bool plain_style = false;     // a plain style code is inside
 };
 extern WordBuffer word_buffer;
@@ -31,7 +30,7 @@ extern WordBuffer word_buffer;
 void buffer_other_char(int c);
 // Most characters are letters that join the word, one cell wide: those are added in line.
 inline void buffer_char(int c) {
-    if (unsigned(c - 33) < 122u && c != '-' && word_buffer.previous != '-' && !word_buffer.escape_pending && !flush_active &&
+    if (unsigned(c - 33) < 122u && c != '-' && word_buffer.previous != '-' && !flush_active &&
         word_buffer.length < word_buffer_size - 1) {
         word_buffer.text[word_buffer.length++] = char(c);
         ++word_buffer.width;
@@ -40,6 +39,10 @@ inline void buffer_char(int c) {
     }
     buffer_other_char(c);
 }
+// A style or font code (style_code, font_code) and its argument, inside the word, where the
+// change takes effect. The story's own characters 1 and 2 are no codes: buffer_char drops
+// them, as every code below 32 that stands for no character.
+void buffer_code(int code, int argument);
 // A character without a ZSCII code, as an escape inside the word (text.h).
 void buffer_unicode(char16_t c);
 void buffer_new_line();

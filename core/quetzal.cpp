@@ -16,10 +16,14 @@
 // evaluation words follow one another on the stack in both layouts.
 #include "core/quetzal.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <climits>
 #include <cstring>
+#include <optional>
 
 #include "core/calls.h"
 #include "core/savegame.h"
@@ -234,41 +238,68 @@ bool stacks_chunk(Bytes& stks) {
     return true;
 }
 
+// The contents of the chunks that a restore needs, each the first of its kind.
 struct QuetzalChunks {
-    const zbyte* ifhd = nullptr;
-    const zbyte* memory = nullptr;
-    size_t memory_length = 0;
+    std::optional<Bytes> ifhd, memory, stacks;
     bool compressed = false;
-    const zbyte* stacks = nullptr;
-    size_t stacks_length = 0;
 };
 
-// The chunks that a restore needs, each the first of its kind; false when a chunk runs past
-// the FORM or the FORM past the file, or one of them is missing.
-bool find_chunks(const Bytes& file, QuetzalChunks& chunks) {
-    uint64_t form_end = 8 + uint64_t(number_at(&file[4], 4));
-    if (form_end > file.size()) return false;
-    size_t ifhd_length_found = 0;
+bool read_at(FILE* file, uint64_t position, zbyte* into, size_t count) {
+    return position <= uint64_t(LONG_MAX) && std::fseek(file, long(position), SEEK_SET) == 0 &&
+           std::fread(into, 1, count, file) == count;
+}
+
+uint64_t size_of(FILE* file) {
+    struct stat status;
+    return fstat(fileno(file), &status) == 0 ? uint64_t(status.st_size) : 0;
+}
+
+// Memory compressed at its worst takes two bytes a byte; the frames take no more room in the
+// file than on the stack, and the dummy frame's head eight bytes more. A longer chunk cannot
+// be honest, and it is not read.
+constexpr uint64_t longest_stacks = 2 * uint64_t(stack_size) + 8;
+uint64_t longest_memory(bool compressed) { return compressed ? 2 * uint64_t(header.dynamic_size) + 2 : header.dynamic_size; }
+
+bool is_type(const zbyte* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+
+// Reads a chunk that a restore needs, the first of its kind (of the header only the part
+// that is used); the others are passed over.
+bool take_chunk(FILE* file, uint64_t contents, const zbyte* type, uint64_t length, QuetzalChunks& chunks) {
+    std::optional<Bytes>* into = nullptr;
+    uint64_t count = length;
+    if (is_type(type, "IFhd") && !chunks.ifhd) {
+        if (length < ifhd_length) return false;
+        into = &chunks.ifhd, count = ifhd_length;
+    } else if ((is_type(type, "CMem") || is_type(type, "UMem")) && !chunks.memory) {
+        chunks.compressed = type[0] == 'C';
+        if (length > longest_memory(chunks.compressed)) return false;
+        into = &chunks.memory;
+    } else if (is_type(type, "Stks") && !chunks.stacks) {
+        if (length > longest_stacks) return false;
+        into = &chunks.stacks;
+    } else {
+        return true;
+    }
+    into->emplace(size_t(count));
+    return read_at(file, contents, (*into)->data(), (*into)->size());
+}
+
+// The chunks that a restore needs; false when a chunk runs past the FORM or the FORM past the
+// file, or one of them is missing. Every length is checked against the file before anything
+// is read, and only the chunks that a restore needs are read.
+bool find_chunks(FILE* file, QuetzalChunks& chunks) {
+    zbyte head[12];
+    if (!read_at(file, 0, head, 12)) return false;
+    uint64_t form_end = 8 + uint64_t(number_at(head + 4, 4));
+    if (form_end > size_of(file)) return false;
     for (uint64_t at = 12; at + 8 <= form_end;) {
-        const zbyte* head = &file[at];
-        uint64_t length = number_at(head + 4, 4);
-        if (at + 8 + length > form_end) return false;
-        const zbyte* contents = head + 8;
-        bool memory = std::memcmp(head, "CMem", 4) == 0 || std::memcmp(head, "UMem", 4) == 0;
-        if (std::memcmp(head, "IFhd", 4) == 0 && !chunks.ifhd) {
-            chunks.ifhd = contents;
-            ifhd_length_found = length;
-        } else if (memory && !chunks.memory) {
-            chunks.memory = contents;
-            chunks.memory_length = length;
-            chunks.compressed = head[0] == 'C';
-        } else if (std::memcmp(head, "Stks", 4) == 0 && !chunks.stacks) {
-            chunks.stacks = contents;
-            chunks.stacks_length = length;
-        }
+        zbyte chunk_head[8];
+        if (!read_at(file, at, chunk_head, 8)) return false;
+        uint64_t length = number_at(chunk_head + 4, 4);
+        if (at + 8 + length > form_end || !take_chunk(file, at + 8, chunk_head, length, chunks)) return false;
         at += 8 + length + (length & 1);
     }
-    return chunks.ifhd && ifhd_length_found >= ifhd_length && chunks.memory && chunks.stacks;
+    return chunks.ifhd && chunks.memory && chunks.stacks;
 }
 
 bool same_story(const zbyte* ifhd) {
@@ -278,20 +309,20 @@ bool same_story(const zbyte* ifhd) {
 
 // Dynamic memory from CMem (bytes past its end are the story file's) or UMem (all of it).
 bool decode_memory(const QuetzalChunks& chunks, const Bytes& original, Bytes& memory) {
-    memory = original;
     if (!chunks.compressed) {
-        if (chunks.memory_length != original.size()) return false;
-        std::copy(chunks.memory, chunks.memory + chunks.memory_length, memory.begin());
-        return true;
+        memory = *chunks.memory;
+        return memory.size() == original.size();
     }
+    memory = original;
+    const Bytes& cmem = *chunks.memory;
     size_t address = 0;
-    for (size_t i = 0; i < chunks.memory_length; ++i) {
-        if (chunks.memory[i] != 0) {
+    for (size_t i = 0; i < cmem.size(); ++i) {
+        if (cmem[i] != 0) {
             if (address >= memory.size()) return false;
-            memory[address++] ^= chunks.memory[i];
+            memory[address++] ^= cmem[i];
         } else {
-            if (++i == chunks.memory_length) return false;
-            address += chunks.memory[i] + 1u;
+            if (++i == cmem.size()) return false;
+            address += cmem[i] + 1u;
             if (address > memory.size()) return false;
         }
     }
@@ -309,8 +340,8 @@ bool decode_stacks(const QuetzalChunks& chunks, std::vector<zword>& stack, uint3
         stack[--sp] = value;
         return true;
     };
-    const zbyte* at = chunks.stacks;
-    const zbyte* end = chunks.stacks + chunks.stacks_length;
+    const zbyte* at = chunks.stacks->data();
+    const zbyte* end = at + chunks.stacks->size();
     for (bool first = true; at != end; first = false) {
         if (end - at < 8) return false;
         uint32_t return_pc = number_at(at, 3);
@@ -359,13 +390,6 @@ bool wants_quetzal(const std::string& path) {
     return ending == ".qzl";
 }
 
-size_t longest_quetzal_file() {
-    // The chunks a writer may add (annotations, author) are allowed a few kilobytes; memory
-    // compressed at its worst takes one and a half bytes a byte, and each stack word at
-    // most five bytes (a frame of eight bytes for every four words).
-    return 65536 + 2 * size_t(header.dynamic_size) + 5 * size_t(stack_size);
-}
-
 bool encode_quetzal(const Bytes& original, Bytes& out) {
     Bytes stks;
     if (!stacks_chunk(stks)) return false;
@@ -380,22 +404,21 @@ bool encode_quetzal(const Bytes& original, Bytes& out) {
     return true;
 }
 
-bool quetzal_as_own_format(Bytes& file, const Bytes& original) {
+bool read_quetzal(FILE* file, const Bytes& original, Bytes& own) {
     QuetzalChunks chunks;
     Bytes memory;
     std::vector<zword> stack;
     uint32_t sp, fp;
-    if (!is_quetzal(file) || !find_chunks(file, chunks) || !same_story(chunks.ifhd) ||
-        !decode_memory(chunks, original, memory) || !decode_stacks(chunks, stack, sp, fp))
+    if (!find_chunks(file, chunks) || !same_story(chunks.ifhd->data()) || !decode_memory(chunks, original, memory) ||
+        !decode_stacks(chunks, stack, sp, fp))
         return false;
-    Bytes own;
+    own.clear();
     append_number(own, header.release, 2);
     append_number(own, header.checksum, 2);
-    append_number(own, number_at(chunks.ifhd + 10, 3), 3);
+    append_number(own, number_at(chunks.ifhd->data() + 10, 3), 3);
     append_number(own, sp, 2);
     append_number(own, fp, 2);
     for (uint32_t i = sp; i < stack_size; ++i) append_number(own, stack[i], 2);
     encode_memory(memory.data(), original, own);
-    file = std::move(own);
     return true;
 }

@@ -6,19 +6,12 @@
 // against the story file: run bytes equal to the file's, then one byte given as value.
 #include "core/savegame.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "core/calls.h"
+#include "core/files.h"
 #include "core/interpreter.h"
 #include "core/quetzal.h"
 #include "core/story.h"
@@ -82,64 +75,11 @@ std::vector<zbyte> encode_game(const std::vector<zbyte>& original) {
     return out;
 }
 
-// Quetzal for a name that asks for it, else our own format.
-bool encode_chosen_format(const std::string& path, const std::vector<zbyte>& original, std::vector<zbyte>& data) {
-    if (wants_quetzal(path)) return encode_quetzal(original, data);
-    data = encode_game(original);
-    return true;
-}
-
-enum class FileOutcome { done, not_opened, failed };
-
-// A save replaces the file that a link at the target's name points to, and keeps the link.
-std::string resolved_target(const std::string& path) {
-    struct stat status;
-    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-    char target[PATH_MAX];
-    return realpath(path.c_str(), target) ? std::string(target) : path;
-}
-
-// A new file beside the target, under a name that nothing else has: it is created exclusively
-// and never through a link, so nothing planted at the name is written through, and two saves
-// to one target each get their own.
-FILE* create_temporary_beside(const std::string& target, std::string& temporary) {
-    static std::atomic<unsigned> next_number{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = target + "." + std::to_string(getpid()) + "-" + std::to_string(next_number++) + ".tmp";
-        int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (descriptor >= 0) {
-            FILE* file = ::fdopen(descriptor, "wb");
-            if (!file) ::close(descriptor), std::remove(temporary.c_str());
-            return file;
-        }
-        if (errno != EEXIST) return nullptr;
-    }
-    return nullptr;
-}
-
-// Writes beside the target and renames over it only once every byte is on disk, so a failed
-// save never destroys an earlier file of that name.
-FileOutcome write_whole_file(const std::string& path, const zbyte* data, size_t size) {
-    std::string target = resolved_target(path);
-    std::string temporary;
-    FILE* file = create_temporary_beside(target, temporary);
-    if (!file) return FileOutcome::not_opened;
-    bool written = std::fwrite(data, 1, size, file) == size;
-    written = std::fclose(file) == 0 && written;
-    written = written && std::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!written) std::remove(temporary.c_str());
-    return written ? FileOutcome::done : FileOutcome::failed;
-}
-
 // Reads at most limit bytes; a longer file gives limit + 1 bytes, enough to see that it is.
-FileOutcome read_whole_file(const std::string& path, size_t limit, std::vector<zbyte>& data) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return FileOutcome::not_opened;
+bool read_at_most(FILE* file, size_t limit, std::vector<zbyte>& data) {
     data.resize(limit + 1);
     data.resize(std::fread(data.data(), 1, data.size(), file));
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return failed ? FileOutcome::failed : FileOutcome::done;
+    return std::ferror(file) == 0;
 }
 
 struct SavedGame {
@@ -214,6 +154,7 @@ void apply_saved_game(const SavedGame& game, const std::vector<zbyte>& original)
         story_image[address++] = pair[1];
     }
     forget_property_searches();
+    forget_decoded_code();
     for (uint32_t i = game.sp; i < stack_size; ++i)
         machine.stack()[i] = zword(word_at(game.stack + 2 * (i - game.sp)));
     machine.pc = game.pc;
@@ -226,30 +167,54 @@ zword save_game() {
     if (!host_read_file_name(path, save_name, file_mode_save)) return 0;
     save_name = path;
     std::vector<zbyte> original;
-    FileOutcome outcome = FileOutcome::failed;
-    std::vector<zbyte> data;
-    if (read_original_memory(original) && encode_chosen_format(path, original, data))
-        outcome = write_whole_file(path, data.data(), data.size());
-    if (outcome == FileOutcome::failed) print_cstring("Error writing save file\n");
-    return outcome == FileOutcome::done ? 1 : 0;
+    if (!read_original_memory(original)) {
+        print_cstring("Error writing save file\n");
+        return 0;
+    }
+    // Quetzal for a name that asks for it, else our own format. Each file is checked as a
+    // restore checks it. A game inside a routine that the interpreter called itself (a timed
+    // or a newline interrupt) fails there: that call belongs to a dispatch loop that a restore
+    // does not rebuild. It is refused here, where the player is told, rather than written and
+    // then refused by every restore.
+    std::vector<zbyte> data = encode_game(original);
+    SavedGame game;
+    if (!parse_saved_game(data, game) || (wants_quetzal(path) && !encode_quetzal(original, data))) {
+        print_cstring("Cannot save inside an interrupt routine\n");
+        return 0;
+    }
+    std::string reason = replace_file(path, data.data(), data.size());
+    if (!reason.empty()) report_file_failure("save to", path, reason);
+    return reason.empty() ? 1 : 0;
+}
+
+// The saved game in our own format: a Quetzal file, known by its first bytes, is rewritten
+// into it. The bytes are held in a block of their own size, so that a check that would read
+// past them is found by the address sanitizer.
+bool read_saved_game(FILE* file, const std::vector<zbyte>& original, std::vector<zbyte>& data) {
+    size_t longest = save_header_size + 2 * stack_size + 2 * size_t(header.dynamic_size);
+    if (!read_at_most(file, longest, data) || (is_quetzal(data) && !read_quetzal(file, original, data))) return false;
+    data.shrink_to_fit();
+    return true;
 }
 
 zword restore_game() {
     std::string path;
     if (!host_read_file_name(path, save_name, file_mode_restore)) return 0;
     save_name = path;
-    size_t longest = std::max(save_header_size + 2 * stack_size + 2 * size_t(header.dynamic_size),
-                              longest_quetzal_file());
-    std::vector<zbyte> data;
-    FileOutcome outcome = read_whole_file(path, longest, data);
-    if (outcome == FileOutcome::not_opened) return 0;
+    std::string reason;
+    FILE* file = open_regular_file(path, &reason);
+    if (!file) {
+        report_file_failure("restore from", path, reason);
+        return 0;
+    }
     // Everything is read and checked before the machine changes, so a file that cannot be
-    // used leaves the game as it was. A Quetzal file is recognised by its contents and
-    // rewritten in our own format, whose checks it then passes or fails.
+    // used leaves the game as it was.
     std::vector<zbyte> original;
+    std::vector<zbyte> data;
     SavedGame game;
-    if (outcome == FileOutcome::failed || !read_original_memory(original) ||
-        (is_quetzal(data) && !quetzal_as_own_format(data, original)) || !parse_saved_game(data, game)) {
+    bool usable = read_original_memory(original) && read_saved_game(file, original, data) && parse_saved_game(data, game);
+    std::fclose(file);
+    if (!usable) {
         print_cstring("Invalid save file\n");
         return 0;
     }
@@ -278,7 +243,9 @@ zword save_table(zword table, zword bytes) {
     aux_name = default_name;
     uint32_t length = table_length_in_image(table, bytes);
     if (length == 0) return 0;
-    return write_whole_file(path, story_image + table, length) == FileOutcome::done ? 1 : 0;
+    std::string reason = replace_file(path, story_image + table, length);
+    if (!reason.empty()) report_file_failure("save to", path, reason);
+    return reason.empty() ? 1 : 0;
 }
 
 zword restore_table(zword table, zword bytes) {
@@ -286,10 +253,15 @@ zword restore_table(zword table, zword bytes) {
     std::string path;
     if (!host_read_file_name(path, default_name, file_mode_load_aux)) return 0;
     aux_name = default_name;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return 0;
+    std::string reason;
+    FILE* file = open_regular_file(path, &reason);
+    if (!file) {
+        report_file_failure("restore from", path, reason);
+        return 0;
+    }
     size_t count = std::fread(story_image + table, 1, table_length_in_image(table, bytes), file);
     forget_property_searches();
+    forget_decoded_code();
     std::fclose(file);
     return zword(count);
 }

@@ -42,8 +42,7 @@ void show_status() {
     zword first = get_word(zword(header.global_table + 2));
     zword second = get_word(zword(header.global_table + 4));
     select_window(7);
-    buffer_char(style_code);
-    buffer_char(reverse_fixed_style);
+    buffer_code(style_code, reverse_fixed_style);
     bool short_form = header.screen_cols < short_form_columns;
     buffer_char(' ');
     print_object_name(location);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/blorb.h"
+#include "core/files.h"
 #include "core/interpreter.h"
 #include "core/streams.h"
 #include "core/windows.h"
@@ -203,7 +204,7 @@ void check_header_tables() {
 }  // namespace
 
 void load_story() {
-    story_file = std::fopen(user_options.story_path.c_str(), "rb");
+    story_file = open_regular_file(user_options.story_path);
     if (!story_file) host_fatal_error("Cannot open story file");
     story_title.clear();
     open_story_part();
@@ -228,6 +229,7 @@ void load_story() {
         read_exactly(story_image + at, std::min(read_chunk, size_t(story_size) - at));
     check_header_tables();
     forget_property_searches();
+    forget_decoded_code();
 }
 
 void write_screen_size() {
@@ -257,8 +259,6 @@ void write_back_header() {
         story_image[44] = header.default_background;
         story_image[45] = header.default_foreground;
     }
-    if (header.version == 6)
-        for (int i = 0; i < 8; ++i) store_byte(zword(56 + i), header.user_name[i]);
     story_image[50] = header.standard_major;
     story_image[51] = header.standard_minor;
 }
@@ -266,6 +266,9 @@ void write_back_header() {
 void store_guarded_byte(zword address, zbyte value) {
     // When the error is ignored the store goes ahead: a 16-bit address is inside the image.
     if (address >= header.dynamic_size) runtime_error("Store out of dynamic memory");
+    // Passed over without a flush unless errors end the story, as the store does no harm.
+    if (address < header_length && address != 16 && address != 17 && !user_options.ignore_errors)
+        runtime_error("Store into the header");
     if (address == 17) {
         header.flags2 = zword((header.flags2 & ~3) | (value & 3));
         if ((value & 1) && !transcript_active)

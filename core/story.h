@@ -14,12 +14,15 @@ void write_back_header();
 void write_screen_size();
 void store_guarded_byte(zword address, zbyte value);
 
-// Stores into dynamic memory; a store outside it, into the byte of Flags 2 that switches
-// the transcript, or into a byte that a remembered property search has read, takes the
-// guarded path.
+// Of the header, a story may write Flags 2 only (bytes 16 and 17).
+constexpr zword header_length = 64;
+
+// Stores into dynamic memory; a store outside it or into the header but Flags 2's first byte,
+// or into a byte that a remembered property search has read, takes the guarded path.
 template <class State>
 ALWAYS_INLINE void store_byte(State& regs, zword address, zbyte value) {
-    if (address >= header.dynamic_size || address == 17 || searched_byte(address)) {
+    if (address >= header.dynamic_size || (address < header_length && address != 16) ||
+        searched_byte(address)) {
         save_registers(regs);
         store_guarded_byte(address, value);
         load_registers(regs);
@@ -30,8 +33,7 @@ ALWAYS_INLINE void store_byte(State& regs, zword address, zbyte value) {
 
 template <class State>
 ALWAYS_INLINE void store_word(State& regs, zword address, zword value) {
-    if (uint32_t(address) + 1 >= header.dynamic_size || address == 16 || address == 17 ||
-        searched_word(address)) {
+    if (uint32_t(address) + 1 >= header.dynamic_size || address < header_length || searched_word(address)) {
         save_registers(regs);
         store_guarded_byte(address, zbyte(value >> 8));
         store_guarded_byte(zword(address + 1), zbyte(value));

@@ -2,9 +2,11 @@
 // transcript and tables in memory; the recording of input and its playback.
 #include "core/streams.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "core/files.h"
 #include "core/hotkeys.h"
 #include "core/input.h"
 #include "core/interpreter.h"
@@ -181,7 +183,9 @@ static FILE* open_for_appending(const std::string& path) {
     return file;
 }
 
-static void report_open_failure() { print_cstring("Cannot open file\n"); }
+static void report_open_failure(const char* doing, const std::string& path) {
+    report_file_failure(doing, path, std::strerror(errno));
+}
 
 // Both also run when a story sets or clears the header bit in the middle of a word: what was
 // printed before goes out first, so that only the text printed while the bit is set is kept.
@@ -198,7 +202,7 @@ void transcript_open() {
             transcript_name_chosen = true;
             transcript_active = true;
         } else {
-            report_open_failure();
+            report_open_failure("write to", path);
         }
     }
     write_back_flags2();
@@ -348,7 +352,7 @@ void record_open() {
     if (record_file)
         record_active = true;
     else
-        report_open_failure();
+        report_open_failure("write to", path);
 }
 
 void record_close() {
@@ -404,10 +408,11 @@ void replay_open() {
     record_name = path;
     replay_file = std::fopen(path.c_str(), "r");
     if (!replay_file) {
-        report_open_failure();
+        report_open_failure("read from", path);
         return;
     }
-    set_more_prompts(ask_yes_no("Do you want MORE prompts") != 0);
+    // A screen without [MORE] has nothing to ask.
+    if (host_has_more_prompts()) set_more_prompts(ask_yes_no("Do you want MORE prompts") != 0);
     replay_active = true;
 }
 

@@ -66,6 +66,12 @@ void build_character_map(const char16_t* extra_155_223) {
     }
 }
 
+const char* substitute_of_unicode(char16_t c) {
+    const char16_t* entry = std::find(std::begin(default_unicode_table), std::end(default_unicode_table) - 1, c);
+    if (c == 0 || entry == std::end(default_unicode_table) - 1) return nullptr;
+    return &substitute_pairs[2 * (entry - default_unicode_table)];
+}
+
 int zscii_of_unicode(char32_t c) {
     if (c >= 32 && c <= 126) return int(c);
     if (c < 127 || c > 0xFFFF) return 0;

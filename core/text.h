@@ -18,6 +18,9 @@ enum TextMode {
 
 // Two ASCII characters for each ZSCII code 155..223 (138 characters).
 extern const char substitute_pairs[139];
+// The two substitute characters of a character of the standard's default table for
+// 155..223, whatever code a story gives it; null for any other character.
+const char* substitute_of_unicode(char16_t c);
 
 // The Unicode character of each ZSCII code as this story prints it; 0 where the code stands for
 // none. 155..251 come from the story's Unicode translation table (header extension word 3),

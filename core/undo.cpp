@@ -71,6 +71,7 @@ int restore_undo() {
     copy_live_stack(machine.stack(), words, words[2]);
     std::memcpy(story_image, undo_slots[slot] + stack_part, header.dynamic_size);
     forget_property_searches();
+    forget_decoded_code();
     machine.pc = (uint32_t(words[0]) << 16) | words[1];
     machine.sp = words[2];
     machine.fp = words[3];
@@ -95,6 +96,7 @@ void restart_story() {
             host_fatal_error("Story file read error");
     }
     forget_property_searches();
+    forget_decoded_code();
     write_back_header();
     machine.sp = stack_size;
     machine.fp = stack_size;

@@ -116,8 +116,7 @@ void emit_style() {
     }
     // A change of style is no place to break a line: it travels inside the word.
     style &= style_bits;
-    buffer_char(style_code);
-    buffer_char(style == 0 ? plain_style_mark : style);
+    buffer_code(style_code, style == 0 ? plain_style_mark : style);
 }
 
 void load_window_flags() {
@@ -171,7 +170,7 @@ static void flush_before_moving() {
 
 void split_screen(int h) {
     flush_before_moving();
-    if (header.version <= 5) h *= windows[1].font_size >> 8;
+    if (header.version != 6) h *= windows[1].font_size >> 8;
     int status_height = header.version <= 3 ? windows[7].font_size >> 8 : 0;
     // No window reaches below the screen or gets a negative height. A story that asks for
     // more rows than there are was written for a taller screen: the lower window keeps a
@@ -236,7 +235,7 @@ void select_window(int w) {
         emit_style();
     }
     load_window_flags();
-    if (header.version <= 5 && current_window != 0)
+    if (header.version != 6 && current_window != 0)
         home_cursor(current_window);
     else
         place_host_cursor();
@@ -294,7 +293,7 @@ void op_get_cursor() {
     flush_word_buffer();
     int y = current->y_cursor;
     int x = current->x_cursor;
-    if (header.version <= 5) {
+    if (header.version != 6) {
         int fh = header.font_height_units ? header.font_height_units : 1;
         int fw = header.font_width_units ? header.font_width_units : 1;
         y = (y - 1) / fh + 1;
@@ -349,8 +348,7 @@ void op_set_font() {
     if (!available) return;
     target.font_number = font;
     target.font_size = zword(current_font_height * 256 + current_font_width);
-    buffer_char(font_code);
-    buffer_char(font & 0xFF);
+    buffer_code(font_code, font & 0xFF);
 }
 
 // A table's next row starts below the last one at its first column. Below the foot of a

@@ -265,6 +265,8 @@ void host_user_display_options(int& use_colours, int& font_height, int& font_wid
     font_width = story_may_change_them ? saved_font_width : user_options.font_width;
 }
 
+bool host_has_more_prompts() { return host_settings.more_prompts; }
+
 // The prompt leaves no trace: its cells are blanked and the cursor is back where it was, so
 // that the text after it starts where it would have without it.
 void host_more_prompt() {
@@ -290,6 +292,8 @@ unsigned host_random_seed() {
     if (host_settings.fixed_seed) return *host_settings.fixed_seed;
     return unsigned(std::time(nullptr));
 }
+
+void host_yield() {}
 
 void host_beep(int) {
     host_flush_display();

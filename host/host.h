@@ -54,8 +54,13 @@ bool host_read_file_name(std::string& path, const std::string& default_name, int
 void host_init_screen();
 void host_reset_screen();
 void host_more_prompt();
+// Whether host_more_prompt stops for the player (not in batch, which has no [MORE]).
+bool host_has_more_prompts();
 unsigned host_random_seed();
 void host_beep(int number);
+// Called between slices of the story's instructions, so that a host that has to (a browser's
+// page) can do other work; the batch, terminal and window hosts do nothing.
+void host_yield();
 
 // Pictures and sound: none on this host. Fonts 1 and 4 are always there, font 3 (character
 // graphics) where the display shows its pictures, font 2 never.

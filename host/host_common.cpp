@@ -11,7 +11,8 @@
 #include "host/host.h"
 
 const char* substitute_pair(int c) {
-    if (user_options.ascii_substitutes && c >= 155 && c <= 223) return &substitute_pairs[2 * (c - 155)];
+    // The substitute is the character's that the story's table gives the code.
+    if (user_options.ascii_substitutes && c >= 155 && c <= 251) return substitute_of_unicode(zscii_unicode[size_t(c)]);
     return nullptr;
 }
 

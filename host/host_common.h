@@ -3,8 +3,9 @@
 // the accented ones, else "?"), font 3's pictures as Unicode, widths, and no pictures or sound.
 #pragma once
 
-// The two substitute characters of a ZSCII code 155..223 while substitutes are on (the second
-// is a blank when one character stands for it), or null.
+// The two substitute characters of a ZSCII code 155..251 while substitutes are on (the second
+// is a blank when one character stands for it), or null: those of the character that the
+// story's table gives the code, where the standard's default table has that character.
 const char* substitute_pair(int c);
 
 // Code page 437 from 155 to 223: the characters of stories written for the IBM PC's

@@ -43,11 +43,8 @@ CVorlixCEApp::~CVorlixCEApp() {
 bool CVorlixCEApp::InitInstance(platform::ProfileStore* store, const std::string& story) {
     m_store = store;
     if (store) {
-        // A damaged store reads as empty, and its file is left as it is until the exit.
-        if (store->Damaged())
-            backend().MessageBox("The settings file " + store->Path() +
-                                     " cannot be read. Tellmoor starts with its default settings.",
-                                 "Tellmoor");
+        std::string problem = settings_read_message(*store);
+        if (!problem.empty()) backend().MessageBox(problem, "Tellmoor");
         load_settings(*store);
     }
     m_frame.UpdateMenu();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "core/files.h"
 #include "core/interpreter.h"
 #include "core/machine.h"
 #include "host/host_view.h"
@@ -19,7 +20,7 @@ static std::string folder_of_story(const std::string& path) {
 bool CVorlixCEDoc::OnOpenDocument(const std::string& path) {
     // The thread sets story_running only once it runs: until then its own flag refuses.
     if (user_options.story_running || m_threadRunning) return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = open_regular_file(path);
     if (!file) return false;
     std::fclose(file);
     user_options.current_dir = folder_of_story(path);

@@ -118,6 +118,7 @@ void CVorlixCEView::PrepareGrid() {
     }
     if (!m_chars) host_fatal_error("Out of memory");
     ClearScreen();
+    ResetScrollback();
     platform::SendMessage(*this, UM_CREATE_CARET);
     backend().Send([this] { backend().SetTimer(*this, 1, 250); });
     m_timerStarted = true;
@@ -210,6 +211,7 @@ void CVorlixCEView::ScrollArea(int top, int left, int bottom, int right, int cou
     count = std::min(count, bottom - top + 1);  // a larger count blanks the rectangle
     if (m_listener) m_listener->BeforeScroll(top, left, bottom, right, count);
     std::lock_guard lock(m_gridLock);
+    if (left == 0 && right == m_columns - 1 && bottom == m_rows - 1) KeepScrolledRows(top, count);
     if (left == 0 && right == m_columns - 1) {
         // Whole rows: the rows scrolled off come back at the bottom, to be blanked.
         std::rotate(m_rowStart.begin() + top, m_rowStart.begin() + top + count, m_rowStart.begin() + bottom + 1);
@@ -255,7 +257,7 @@ void CVorlixCEView::StoreCell(int character, int attribute) {
 
 void CVorlixCEView::DrawCell(int row, int column) {
     std::lock_guard lock(m_gridLock);
-    if (!m_chars || row >= m_rows || column >= m_columns) return;
+    if (!m_chars || m_scrolledBack || row >= m_rows || column >= m_columns) return;
     std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
     ApplyColour(*dc, m_colour);
     platform::FontHandle previous = dc->SelectFont(m_font);
@@ -291,6 +293,7 @@ void CVorlixCEView::PutChar(int code, bool move_caret) {
         // lock held here: painting takes it there.
         if (echo) platform::SendMessage(*this, UM_DRAW_CELL, m_cursorRow, column);
     }
+    if (m_listener) m_listener->AfterWrite();
 }
 
 void CVorlixCEView::PutString(const char* text) {
@@ -346,6 +349,7 @@ void CVorlixCEView::PutString(const char* text) {
         }
     }
     m_cursorColumn = column;
+    if (m_listener) m_listener->AfterWrite();
     if (style != m_style) {
         std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
         SelectStyleFont(*dc, style, false);
@@ -376,20 +380,23 @@ void CVorlixCEView::PaintCells(platform::DeviceContext& dc, int top, int left, i
     ApplyColour(dc, m_colour);
     platform::FontHandle previous = dc.SelectFont(m_font);
     SelectStyleFont(dc, m_style, false);
-    for (int r = top; r <= bottom; ++r) {
-        const CellAttribute* attrs = AttrRow(r);
-        for (int c = left; c <= right;) {
-            CellAttribute attr = attrs[c];
-            if ((attr >> 4) != m_colour) ApplyColour(dc, attr >> 4);
-            if ((attr & 15) != m_style) SelectStyleFont(dc, attr & 15, false);
-            int end = c + 1;
-            while (end <= right && attrs[end] == attr) ++end;
-            dc.TextOut(c * m_cellWidth, r * m_cellHeight, CharRow(r) + c, end - c);
-            c = end;
-        }
-    }
+    for (int r = top; r <= bottom; ++r) PaintRow(dc, r, CharRow(r), AttrRow(r), left, right);
     dc.SelectFont(previous);
     platform::SendMessage(*this, UM_SHOW_CARET, 1);
+}
+
+// Draws cells left..right of a row from these cells, a run of equal attributes at a time.
+void CVorlixCEView::PaintRow(platform::DeviceContext& dc, int row, const char16_t* chars,
+                             const CellAttribute* attrs, int left, int right) {
+    for (int c = left; c <= right;) {
+        CellAttribute attr = attrs[c];
+        if ((attr >> 4) != m_colour) ApplyColour(dc, attr >> 4);
+        if ((attr & 15) != m_style) SelectStyleFont(dc, attr & 15, false);
+        int end = c + 1;
+        while (end <= right && attrs[end] == attr) ++end;
+        dc.TextOut(c * m_cellWidth, row * m_cellHeight, chars + c, end - c);
+        c = end;
+    }
 }
 
 void CVorlixCEView::OnDraw(platform::DeviceContext& dc) {
@@ -399,7 +406,10 @@ void CVorlixCEView::OnDraw(platform::DeviceContext& dc) {
     int style = m_style;
     m_colour = default_colour;
     m_style = 0;
-    PaintCells(dc, 0, 0, m_rows - 1, m_columns - 1);
+    if (m_scrolledBack > 0)
+        PaintShownRows(dc);
+    else
+        PaintCells(dc, 0, 0, m_rows - 1, m_columns - 1);
     ApplyColour(dc, colour);
     SelectStyleFont(dc, style, false);
     if (user_options.show_compass) dc.DrawBitmapAnd(130, m_compassLeft, compass_picture_top);
@@ -460,18 +470,30 @@ intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t lp
         if (wparam == 1) OnTimer();
         break;
     case platform::WM_CHAR:
+        ReturnToBottom();
+        if (OnEditingChar(int(wparam))) break;
         if (int code = typed_code(wparam))
             OnChar(code);
         else if (m_waitingForInput)
             backend().Beep();  // refused, as a key the story cannot take
         break;
     case platform::WM_KEYDOWN:
+        if (OnScrollKey(int(wparam), lparam)) break;
+        ReturnToBottom();
+        if (OnEditingKey(int(wparam), lparam)) break;
         return OnKeyDown(int(wparam));
+    case platform::WM_MOUSEWHEEL:
+        ScrollBy(int(wparam));
+        break;
+    case platform::WM_PASTE:
+        ReturnToBottom();
+        OnPaste(*reinterpret_cast<const std::string*>(lparam));
+        break;
     case platform::WM_SYSCHAR:
         OnSysChar(int(wparam));
         break;
     case platform::WM_LBUTTONDOWN:
-        OnLButtonDown(int(wparam), int(lparam));
+        if (!ReturnToBottom()) OnLButtonDown(int(wparam), int(lparam));
         break;
     case platform::WM_SIZE:
         OnSize(int(wparam), int(lparam));

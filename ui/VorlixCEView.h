@@ -12,6 +12,7 @@
 #include "host/host_view.h"
 #include "platform/platform.h"
 #include "platform/sync.h"
+#include "ui/Scrollback.h"
 
 // Private window messages of the view.
 enum : unsigned {
@@ -28,10 +29,6 @@ enum : int {
 };
 constexpr bool is_key_without_code(int code) { return code >= key_home && code <= key_page_down; }
 
-// One cell's attribute: bits 11-4 the colour pair (background × 16 + foreground), bits 3-0
-// the style. A colour is a Z-machine colour number from 2 (black) to 12 (dark grey), or 0 for
-// the story's default, which is the display's own foreground or background.
-using CellAttribute = uint16_t;
 constexpr int default_colour = 0;  // the display's own colours
 
 // Told about rows before they leave the grid; the batch front end prints them.
@@ -41,6 +38,8 @@ public:
     virtual void BeforeScroll(int top, int left, int bottom, int right, int count) = 0;
     virtual void BeforeErase(int top, int left, int bottom, int right) = 0;
     virtual void BeforeWrite() = 0;
+    // The text written since BeforeWrite ends at the cursor.
+    virtual void AfterWrite() = 0;
     virtual void InputEnded() = 0;
 };
 
@@ -75,6 +74,8 @@ public:
     void QueueCode(int code);
     void SendText(const char* text, bool append_return, bool clear_first);
     void SendCodes(const int* codes, int count);
+    // Pasted UTF-8 text, typed into the line being read as characters only, on one line.
+    void OnPaste(const std::string& text);
     // Ends the running story at its next wait for input (end of the input, program exit).
     void CloseInput();
     bool IsWaitingForInput() const { return m_waitingForInput; }
@@ -107,6 +108,15 @@ public:
     // The word of ASCII letters under a point of the grid; empty on blanks or off the grid.
     // Takes the grid's lock: a wait for input may resize the grid.
     std::string WordAt(int x, int y);
+
+    // The scrollback (user-interface thread): the rows that scrolled off the lower window,
+    // shown in its place while the screen is scrolled back, with a notice on the last row.
+    platform::ScrollState GetScrollState() override;
+    void ScrollTo(int first_visible) override;
+    std::string TextBetween(int row1, int column1, int row2, int column2) override;
+    // Rows towards older text (negative: towards the newest).
+    void ScrollBy(int rows);
+    bool IsScrolledBack();
 
     // Resizing (a window or terminal that changes its size): the user-interface thread
     // records the client area's new size; the interpreter thread gives the grid that size at
@@ -149,9 +159,36 @@ private:
     bool OnKeyDown(int virtual_key);
     void OnSetFocus();
     void OnKillFocus();
-    void WrapEcho();
-    void EraseOne(char* buffer, int& n);
-    void AppendEchoed(char* buffer, int& n, int code);
+
+    // The scrollback (ScrollbackView.cpp); under m_gridLock unless said otherwise.
+    void ResetScrollback();
+    void KeepScrolledRows(int top, int count);
+    bool OnScrollKey(int virtual_key, intptr_t modifiers);  // user-interface thread
+    bool ReturnToBottom();  // user-interface thread; false when already there
+    int ScrollbackRows();
+    void ShownRow(int row, char16_t* chars, CellAttribute* attrs);
+    void PaintShownRows(platform::DeviceContext& dc);
+    void PaintRow(platform::DeviceContext& dc, int row, const char16_t* chars,
+                  const CellAttribute* attrs, int left, int right);
+    Scrollback m_scrollback;
+    int m_scrolledBack = 0;  // rows back from the newest
+    int m_lowerTop = 0;      // the lower window's top row, as its last scroll showed it
+
+    // The line editor (LineEditor.cpp).
+    struct EditedLine;
+    bool OnEditingChar(int code);
+    bool OnEditingKey(int virtual_key, intptr_t modifiers);
+    void EditLine(EditedLine& line, int code);
+    int CellOffset(const EditedLine& line, int index) const;
+    int LineStart(const EditedLine& line) const;
+    void CursorTo(const EditedLine& line, int start, int index);
+    void EchoFrom(EditedLine& line, int start, int index, int erased_cells);
+    void MoveCaret(EditedLine& line, int index);
+    void InsertChar(EditedLine& line, int code);
+    void InsertText(EditedLine& line, const char* text);
+    void EraseChars(EditedLine& line, int from, int to);
+    void RecallHistory(EditedLine& line, int code);
+    void CompleteWord(EditedLine& line);
 
     int m_cellWidth = 0, m_cellHeight = 0;
     int m_columns = 0, m_rows = 0;

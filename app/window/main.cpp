@@ -11,6 +11,7 @@
 #include "host/user_options.h"
 #include "platform/profile_store.h"
 #include "platform/window/window_backend.h"
+#include "ui/Settings.h"
 #include "ui/VorlixCE.h"
 
 static int play_in_window(const CommandLine& options) {
@@ -20,11 +21,12 @@ static int play_in_window(const CommandLine& options) {
     host_settings.fixed_seed = options.seed;
     if (options.strict) user_options.ignore_errors = 0;
     platform::ProfileStore store(platform::ProfileStore::DefaultPath("Vorlix", "Tellmoor"));
+    backend.UseSettings(store);
     CVorlixCEApp app;
     backend.Show();
     bool opened = app.InitInstance(&store, options.story);
     if (opened) backend.Run();
-    app.ExitInstance();
+    if (!app.ExitInstance()) std::fprintf(stderr, "tellmoor-window: %s\n", settings_write_message(store).c_str());
     if (!opened) std::fprintf(stderr, "tellmoor-window: %s: cannot open the story file\n", options.story.c_str());
     // The settings are written. The interpreter thread may still be on its last steps (after
     // the end of its story it tells the frame and the backend), or, after the exit's grace

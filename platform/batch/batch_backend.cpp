@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
 #include "platform/cell_dc.h"
 #include "platform/exit_signals.h"
 #include "platform/sync.h"
@@ -41,10 +45,17 @@ int BatchBackend::Run() {
         WaitForWake();
         m_messages.RunQueued();
         TakeExitSignal();
+        TakeLostOutput();
     }
     Flush();
-    int signal = exit_signal();
-    return signal ? 128 + signal : m_exitCode;
+    TakeLostOutput();
+    return ExitStatus();
+}
+
+int BatchBackend::ExitStatus() const {
+    if (int signal = exit_signal()) return 128 + signal;
+    if (int error = m_outputError.load()) return error == EPIPE ? 128 + SIGPIPE : 1;
+    return m_exitCode;
 }
 
 bool BatchBackend::Ended() {
@@ -70,6 +81,25 @@ void BatchBackend::TakeExitSignal() {
     if (m_frame) m_frame->OnCommand(resources::command_exit);
 }
 
+void BatchBackend::LoseOutput(int error) {
+    int none = 0;
+    if (m_outputError.compare_exchange_strong(none, error ? error : EIO)) m_wake.Wake();
+}
+
+// The lost output ends the story as the exit command does; its message goes out once.
+void BatchBackend::TakeLostOutput() {
+    int error = m_outputError.load();
+    if (error == 0 || m_lossReported) return;
+    m_lossReported = true;
+    {
+        std::lock_guard lock(m_streamLock);
+        std::fprintf(m_err, "tellmoor: cannot write the output: %s\n", std::strerror(error));
+    }
+    if (m_exitTaken) return;
+    m_exitTaken = true;
+    if (m_frame && !Ended()) m_frame->OnCommand(resources::command_exit);
+}
+
 void BatchBackend::InputWanted(bool reading_line) {
     if (m_feed) m_feed(reading_line);
 }
@@ -83,6 +113,7 @@ void BatchBackend::InterpreterEnded(int exit_code) {
 }
 
 void BatchBackend::EndStoryOnSignals() {
+    std::signal(SIGPIPE, SIG_IGN);
     catch_exit_signals(m_wake.WriteEnd(), exit_grace_seconds);
     m_signalsCaught = true;
 }
@@ -90,7 +121,8 @@ void BatchBackend::EndStoryOnSignals() {
 std::optional<std::string> BatchBackend::ReadInputLine() {
     std::lock_guard lock(m_streamLock);
     // Input from a file waits for no prompt: the output then goes out in large pieces.
-    if (!m_inputIsFile) std::fflush(m_out);
+    if (!m_inputIsFile && m_outputError.load() == 0 && std::fflush(m_out) != 0) LoseOutput(errno);
+    if (m_outputError.load() != 0) return std::nullopt;
     std::string line;
     int c = EOF;
     while (!exit_signal() && (c = getc_unlocked(m_in)) != EOF && c != '\n') line += char(c);
@@ -101,12 +133,13 @@ std::optional<std::string> BatchBackend::ReadInputLine() {
 
 void BatchBackend::Write(std::string_view text) {
     std::lock_guard lock(m_streamLock);
-    fwrite_unlocked(text.data(), 1, text.size(), m_out);
+    if (m_outputError.load() != 0) return;
+    if (fwrite_unlocked(text.data(), 1, text.size(), m_out) < text.size()) LoseOutput(errno);
 }
 
 void BatchBackend::Flush() {
     std::lock_guard lock(m_streamLock);
-    std::fflush(m_out);
+    if (m_outputError.load() == 0 && std::fflush(m_out) != 0) LoseOutput(errno);
 }
 
 bool BatchBackend::InputIsTerminal() const { return isatty(fileno(m_in)); }
@@ -116,7 +149,7 @@ std::unique_ptr<DeviceContext> BatchBackend::GetDC() { return std::make_unique<C
 void BatchBackend::MessageBox(const std::string& text, const std::string&) {
     if (m_beforeDialog) m_beforeDialog();
     std::lock_guard lock(m_streamLock);
-    std::fflush(m_out);
+    if (m_outputError.load() == 0 && std::fflush(m_out) != 0) LoseOutput(errno);
     std::fprintf(m_err, "%s\n", text.c_str());
 }
 

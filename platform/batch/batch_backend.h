@@ -6,6 +6,7 @@
 // the story's own work on that line.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string_view>
@@ -38,11 +39,16 @@ public:
     // Makes the first interrupt, hang-up or termination signal end the story as the exit
     // command does, also one that computes and never reads: its output is written and its
     // files closed. A story that has not ended two seconds later (stuck outside the
-    // interpreter) ends with the program. Later signals change nothing.
+    // interpreter) ends with the program. Later signals change nothing. A closed pipe on the
+    // output is a lost output (below), not a signal that ends the program at once.
     void EndStoryOnSignals();
 
-    // One line of input without its line end; nothing at the end of the input.
+    // One line of input without its line end; nothing at the end of the input, or once the
+    // output is lost.
     std::optional<std::string> ReadInputLine();
+    // A write that fails loses the output: the story ends as the exit command ends it (its
+    // transcript and recording written), with a message, and the program with status 1, or
+    // 141 (128 + SIGPIPE) for a closed pipe. Later text is dropped.
     void Write(std::string_view text);
     void Flush();
     bool InputIsTerminal() const;
@@ -85,6 +91,10 @@ private:
     bool Ended();
     void WaitForWake();
     void TakeExitSignal();
+    // Under m_streamLock, after a write or flush of the output that failed with the error.
+    void LoseOutput(int error);
+    void TakeLostOutput();
+    int ExitStatus() const;
 
     int m_columns;
     int m_rows;
@@ -105,6 +115,8 @@ private:
     WakePipe m_wake;  // wakes the loop
 
     std::mutex m_streamLock;  // one reader or writer of the streams at a time
+    std::atomic<int> m_outputError{0};  // the error that lost the output, or 0
+    bool m_lossReported = false;        // its message is written: loop thread only
 };
 
 }  // namespace platform

@@ -57,6 +57,22 @@ int white(ColourDepth depth) {
     return depth == ColourDepth::basic ? basic_white : terminal_colour(Rgb(255, 255, 255), depth);
 }
 
+bool is_display_colour(Colour colour) {
+    return colour == colour_default_foreground || colour == colour_default_background;
+}
+
+// -1 for the display's own colour.
+int display_or_terminal_colour(Colour colour, ColourDepth depth) {
+    return is_display_colour(colour) ? -1 : terminal_colour(colour, depth);
+}
+
+TerminalColours with_display_colours(Colour text, Colour back, ColourDepth depth) {
+    if (text == back) return {-1, -1, false, true};
+    if (text == colour_default_background || back == colour_default_foreground)
+        return {display_or_terminal_colour(back, depth), display_or_terminal_colour(text, depth), true};
+    return {display_or_terminal_colour(text, depth), display_or_terminal_colour(back, depth), false};
+}
+
 }  // namespace
 
 ColourDepth colour_depth(bool has_colours, int colours) {
@@ -99,6 +115,7 @@ int direct_colour(Colour colour) {
 }
 
 TerminalColours terminal_colours(Colour text, Colour back, ColourDepth depth) {
+    if (is_display_colour(text) || is_display_colour(back)) return with_display_colours(text, back, depth);
     if (depth == ColourDepth::monochrome) return {-1, -1, luma(text) > luma(back)};
     TerminalColours colours{terminal_colour(text, depth), terminal_colour(back, depth), false};
     if (colours.foreground == colours.background && text != back) {

@@ -19,17 +19,20 @@ int nearest_basic(Colour colour);
 // The colour number of a direct-colour terminal, which takes 0-7 as the basic colours.
 int direct_colour(Colour colour);
 
-// A text's colours on the terminal. Numbers are -1 on a monochrome terminal, which shows text
-// lighter than its background in reverse video.
+// A text's colours on the terminal. Numbers are -1 for the terminal's own colours, and on a
+// monochrome terminal, which shows text lighter than its background in reverse video.
 struct TerminalColours {
     int foreground = -1;
     int background = -1;
     bool reverse = false;
+    bool hidden = false;  // the text in the colour of its background, both the terminal's own
     bool operator==(const TerminalColours&) const = default;
 };
 
 // Two different colours that the terminal would show alike are told apart: the lighter one
-// becomes white and the darker one black.
+// becomes white and the darker one black. The display's own colours (colour_default_...) are
+// the terminal's default colours; one in the other's place (its background as the text's
+// colour) is shown in reverse video.
 TerminalColours terminal_colours(Colour text, Colour back, ColourDepth depth);
 
 }  // namespace platform::term

@@ -70,9 +70,20 @@ CellSize dialog_interior(const DialogTemplate& dialog) {
     return size;
 }
 
-void box_origin(CellSize interior, int screen_rows, int screen_columns, int& top, int& left) {
-    top = std::max((screen_rows - interior.rows - 2) / 2, 0);
-    left = std::max((screen_columns - interior.columns - 2) / 2, 0);
+namespace {
+
+// The origin on one axis of a box of size cells on a screen of screen cells, with the cells
+// first to first + count of its inside shown (and one more, where there is room).
+int axis_origin(int size, int screen, int first, int count) {
+    if (size <= screen) return (screen - size) / 2;
+    return std::max(screen - size, std::min(0, screen - (first + 1 + count) - 1));
+}
+
+}  // namespace
+
+void box_origin(CellSize interior, int screen_rows, int screen_columns, int& top, int& left, const CellRect& shown) {
+    top = axis_origin(interior.rows + 2, screen_rows, shown.top, shown.rows);
+    left = axis_origin(interior.columns + 2, screen_columns, shown.left, shown.columns);
 }
 
 std::vector<DialogItem> template_items(const DialogTemplate& dialog) {
@@ -126,6 +137,24 @@ DialogBox::Field* DialogBox::Find(int control) {
 void DialogBox::SetFocus(int control) {
     for (size_t i = 0; i < m_fields.size(); ++i)
         if (m_fields[i].item.id == control && focusable(m_fields[i].item.kind)) m_focus = int(i);
+}
+
+void DialogBox::Relayout(CellSize interior, const std::vector<DialogItem>& items) {
+    if (items.size() != m_fields.size()) return;
+    m_interior = interior;
+    for (size_t i = 0; i < items.size(); ++i) {
+        Field& field = m_fields[i];
+        field.item.rect = items[i].rect;
+        if (field.item.kind == ControlKind::label) field.text = items[i].text;
+        ScrollEdit(field);
+        ScrollList(field);
+    }
+}
+
+CellRect DialogBox::FocusRect() const { return m_focus < 0 ? CellRect{} : m_fields[size_t(m_focus)].item.rect; }
+
+void DialogBox::Origin(int screen_rows, int screen_columns, int& top, int& left) const {
+    box_origin(m_interior, screen_rows, screen_columns, top, left, FocusRect());
 }
 
 void DialogBox::MoveFocus(int step) {

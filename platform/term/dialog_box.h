@@ -29,8 +29,10 @@ struct CellSize {
 CellRect place_control(const Control& control);
 // The box's inside: the template's size in cells, grown to hold every control.
 CellSize dialog_interior(const DialogTemplate& dialog);
-// The box's top-left corner (its border) on a screen: centred, or at the edge when too large.
-void box_origin(CellSize interior, int screen_rows, int screen_columns, int& top, int& left);
+// The box's top-left corner (its border) on a screen: centred; a box larger than the screen is
+// moved off its top or left edge only as far as the cells to be shown (of the inside) need.
+void box_origin(CellSize interior, int screen_rows, int screen_columns, int& top, int& left,
+                const CellRect& shown = {});
 
 struct DialogItem {
     ControlKind kind = ControlKind::label;
@@ -65,12 +67,17 @@ public:
     // Enter in an edit field or a list, or a click on a list's selected item: true when the
     // owner took it; otherwise Enter presses the default button.
     std::function<bool(int control)> on_enter;
+    // The screen has a new size: the owner may lay the box out again (Relayout).
+    std::function<void(int screen_rows, int screen_columns)> on_resize;
 
     void Start();  // the handler's OnInitDialog
     void HandleKey(const Key& key);
     // A click inside the border, in cells from the inside's top-left corner.
     void HandleClick(int row, int column);
     void SetFocus(int control);
+    // A new size and new places for the items, which are those of the box in the same order:
+    // labels take the new items' texts, edit fields and lists keep what they hold.
+    void Relayout(CellSize interior, const std::vector<DialogItem>& items);
 
     bool Ended() const { return m_ended; }
     int Result() const { return m_result; }
@@ -79,6 +86,10 @@ public:
     CellSize Interior() const { return m_interior; }
     const std::vector<Field>& Fields() const { return m_fields; }
     int Focus() const { return m_focus; }  // index into Fields(), -1 for none
+    // The cells of the control with the focus, or the inside's first cell.
+    CellRect FocusRect() const;
+    // Where the box stands on a screen of that size, with the focused control shown.
+    void Origin(int screen_rows, int screen_columns, int& top, int& left) const;
     // Where the cursor of the edit field with the focus is, inside the box.
     bool EditCursor(int& row, int& column) const;
 

@@ -18,14 +18,14 @@ std::string fitted_folder(const std::string& folder, int columns) {
 // The layout: the folder on top, the list, the name field and the buttons at the bottom.
 std::vector<DialogItem> file_dialog_items(bool open, CellSize interior) {
     const int rows = interior.rows, columns = interior.columns;
-    bool folder_row = rows >= 5;
+    bool folder_row = rows >= 5;  // else the folder's label has no row
     int list_top = folder_row ? 1 : 0;
     bool roomy = columns >= 24;
     int cancel_width = roomy ? 10 : 8, ok_width = roomy ? 8 : 6;
     int cancel_left = std::max(columns - 1 - cancel_width, 0);
     int ok_left = std::max(cancel_left - 1 - ok_width, 0);
     std::vector<DialogItem> items;
-    if (folder_row) items.push_back({ControlKind::label, FileDialogBox::folder_label, L"", {0, 1, 1, columns - 2}});
+    items.push_back({ControlKind::label, FileDialogBox::folder_label, L"", {0, 1, folder_row ? 1 : 0, columns - 2}});
     items.push_back({ControlKind::list, FileDialogBox::file_list, L"",
                      {list_top, 1, std::max(rows - 2 - list_top, 1), columns - 2}});
     items.push_back({ControlKind::label, 0, L"Name:", {rows - 2, 1, 1, 5}});
@@ -78,6 +78,15 @@ FileDialogBox::FileDialogBox(bool open, const std::string& default_name, const s
       m_box(open ? "Open" : "Save As", file_dialog_interior(screen_rows, screen_columns),
             file_dialog_items(open, file_dialog_interior(screen_rows, screen_columns)), *this) {
     m_box.on_enter = [this](int control) { return OnEnter(control); };
+    m_box.on_resize = [this](int rows, int columns) { Fit(rows, columns); };
+}
+
+// The box laid out again for a screen of the new size, the folder's path fitted to it.
+void FileDialogBox::Fit(int screen_rows, int screen_columns) {
+    CellSize interior = file_dialog_interior(screen_rows, screen_columns);
+    m_labelColumns = interior.columns - 2;
+    m_box.Relayout(interior, file_dialog_items(m_open, interior));
+    m_box.SetText(folder_label, fitted_folder(m_folder, m_labelColumns));
 }
 
 void FileDialogBox::OnInitDialog(Dialog& dialog) {

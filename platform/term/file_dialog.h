@@ -41,6 +41,7 @@ public:
     void OnButton(Dialog& dialog, int control) override;
 
 private:
+    void Fit(int screen_rows, int screen_columns);
     bool OnEnter(int control);
     void Activate(int entry);
     void TakeName(const std::string& name);

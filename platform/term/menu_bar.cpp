@@ -208,11 +208,13 @@ int MenuBar::Choose() {
 }
 
 int MenuBar::HandleKey(const Key& key, const std::vector<BarSlot>& slots, const CheckQuery& is_checked) {
-    switch (key.kind) {
-    case KeyKind::left: MoveSlot(-1, slots, is_checked); return 0;
-    case KeyKind::right: MoveSlot(1, slots, is_checked); return 0;
-    case KeyKind::escape: case KeyKind::f10: Close(); return 0;
-    default: break;
+    if (key.kind == KeyKind::escape || is_bar_key(key)) {
+        Close();
+        return 0;
+    }
+    if (key.kind == KeyKind::left || key.kind == KeyKind::right) {
+        MoveSlot(key.kind == KeyKind::left ? -1 : 1, slots, is_checked);
+        return 0;
     }
     if (m_mode == Mode::popup) {
         if (key.kind == KeyKind::up) MoveItem(-1);

@@ -161,7 +161,7 @@ void TerminalBackend::FireTimers() {
     for (auto [target, id] : due) {
         // A timer that an earlier one killed does not fire.
         bool alive = std::any_of(m_timers.begin(), m_timers.end(),
-                                 [&](const Timer& t) { return t.target == target && t.id == id; });
+                                 [target = target, id = id](const Timer& t) { return t.target == target && t.id == id; });
         if (alive) target->OnMessage(WM_TIMER, id, 0);
     }
 }
@@ -276,6 +276,10 @@ void TerminalBackend::MessageBox(const std::string& text, const std::string& cap
         std::vector<DialogItem> items = message_items(text, caption, m_rows, m_columns, inside);
         DialogHandler handler;
         DialogBox box(caption, inside, std::move(items), handler);
+        box.on_resize = [&](int rows, int columns) {
+            std::vector<DialogItem> fitted = message_items(text, caption, rows, columns, inside);
+            box.Relayout(inside, fitted);
+        };
         RunModal(box);
     });
 }
@@ -364,7 +368,7 @@ void TerminalBackend::DrawOverlays() {
     }
     for (const DialogBox* box : m_dialogs) {
         int top, left;
-        box_origin(box->Interior(), m_rows, m_columns, top, left);
+        box->Origin(m_rows, m_columns, top, left);
         m_screen.DrawDialog(*box, top, left);
     }
     PlaceCursor(covered);
@@ -377,7 +381,7 @@ void TerminalBackend::PlaceCursor(const std::vector<CellRect>& covered) {
         int row = 0, column = 0, top, left;
         const DialogBox& box = *m_dialogs.back();
         bool editing = box.EditCursor(row, column);
-        box_origin(box.Interior(), m_rows, m_columns, top, left);
+        box.Origin(m_rows, m_columns, top, left);
         m_screen.PlaceCursor(editing, top + 1 + row, left + 1 + column);
         return;
     }
@@ -397,29 +401,38 @@ void TerminalBackend::ReadKeys() {
     while (!m_quit && !TopDialogEnded()) {
         std::optional<RawKey> raw = m_screen.ReadKey();
         if (!raw) return;
-        Key key = translate_key(raw->function_key, raw->code);
+        if (m_pasting) {
+            if (!raw->function_key && m_pasted.Add(raw->code)) OnPaste();
+            continue;
+        }
+        Key key = translate_key(raw->function_key, raw->code, raw->name);
         if (key.kind == KeyKind::escape) OnEscape();
         else OnKey(key);
     }
 }
 
 // An escape alone; Alt and a key, which come as an escape with the key right behind it; a
-// mouse report; or the sequence of a key that the terminal's type does not know, dropped.
+// mouse report, a paste or a key that the terminal's type does not know, as a control
+// sequence.
 void TerminalBackend::OnEscape() {
     std::optional<RawKey> next = m_screen.ReadKey();
-    Key second = next ? translate_key(next->function_key, next->code) : Key{};
+    Key second = next ? translate_key(next->function_key, next->code, next->name) : Key{};
     if (second.kind != KeyKind::character) {
         OnKey({KeyKind::escape});
         if (next) OnKey(second);
     } else if (second.code == U'[') {
         ReadControlSequence();
-    } else if (second.code != U'O' || !m_screen.ReadKey()) {  // "ESC O" and a key's last character
+    } else if (second.code != U'O') {
+        OnAlt(second.code);
+    } else if (std::optional<RawKey> last = m_screen.ReadKey()) {
+        if (!last->function_key) OnKey(single_shift_key(last->code));
+    } else {
         OnAlt(second.code);
     }
 }
 
 // The rest of a control sequence after "ESC [": parameters and intermediates up to the final
-// character. Only a mouse report means something here.
+// character.
 void TerminalBackend::ReadControlSequence() {
     std::u32string parameters;
     for (std::optional<RawKey> next = m_screen.ReadKey(); next && !next->function_key; next = m_screen.ReadKey()) {
@@ -427,6 +440,8 @@ void TerminalBackend::ReadControlSequence() {
         if (c == U'M' && parameters.empty()) return ReadOldMouseReport();
         if (c >= 0x40 && c <= 0x7E) {
             if (std::optional<MouseReport> report = parse_mouse_report(parameters, c)) OnMouse(*report);
+            else if (is_paste_start(parameters, c)) StartPaste();
+            else OnKey(control_sequence_key(parameters, c));
             return;
         }
         if (c < 0x20 || c > 0x3F) return;  // not a control sequence after all
@@ -464,14 +479,36 @@ void TerminalBackend::OnKey(const Key& key) {
         if (command) RunCommand(command);
         return;
     }
-    if (key.kind == KeyKind::f10) {
+    if (is_bar_key(key)) {
         m_menu.EnterBar();
         m_invalid = true;
         return;
     }
-    if (key.kind == KeyKind::control) return OnControl(key.code);
+    if (key.kind == KeyKind::control && OnControl(key.code)) return;
     if (std::optional<ViewKey> message = view_key(key); message && m_view)
-        m_view->OnMessage(message->message, message->wparam, 0);
+        m_view->OnMessage(message->message, message->wparam, message->lparam);
+}
+
+void TerminalBackend::StartPaste() {
+    m_pasting = true;
+    m_screen.DecodeKeys(false);
+}
+
+// Pasted text goes into a dialog's field or the view's command line as text, never as keys.
+void TerminalBackend::OnPaste() {
+    m_pasting = false;
+    m_screen.DecodeKeys(true);
+    std::string text = m_pasted.Take();
+    if (TooSmall()) return;
+    if (!m_dialogs.empty()) {
+        for (wchar_t c : widen(text))
+            if (Key key = translate_key(false, unsigned(c)); key.kind == KeyKind::character) m_dialogs.back()->HandleKey(key);
+        m_invalid = true;
+        return;
+    }
+    m_menu.Close();
+    m_invalid = true;
+    if (m_view && !text.empty()) m_view->OnMessage(WM_PASTE, 0, reinterpret_cast<intptr_t>(&text));
 }
 
 // Alt and a letter opens the popup that begins with it, or is the view's hot key.
@@ -487,15 +524,28 @@ void TerminalBackend::OnAlt(char32_t letter) {
 }
 
 // Ctrl and a letter: the accelerator's command, if the table has one.
-void TerminalBackend::OnControl(char32_t letter) {
-    for (const resources::Accelerator& accelerator : resources::accelerators)
-        if (char32_t(accelerator.letter) == letter) return RunCommand(accelerator.command);
+bool TerminalBackend::OnControl(char32_t letter) {
+    for (const resources::Accelerator& accelerator : resources::accelerators) {
+        if (char32_t(accelerator.letter) == letter) {
+            RunCommand(accelerator.command);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TerminalBackend::OnMouse(const MouseReport& report) {
     if (TooSmall()) return;
     if (report.kind == MouseReport::press) OnPress(report.row, report.column);
     else if (report.kind == MouseReport::motion) OnMotion(report.row, report.column);
+    else if (report.kind == MouseReport::wheel_up || report.kind == MouseReport::wheel_down) OnWheel(report.kind);
+}
+
+// The wheel scrolls the view's text, a few rows a notch, when nothing covers it.
+void TerminalBackend::OnWheel(MouseReport::Kind direction) {
+    if (!m_dialogs.empty() || m_menu.Active() || !m_view) return;
+    constexpr int rows_per_notch = 3;
+    m_view->OnMessage(WM_MOUSEWHEEL, direction == MouseReport::wheel_up ? rows_per_notch : -rows_per_notch, 0);
 }
 
 void TerminalBackend::OnPress(int row, int column) {
@@ -504,7 +554,7 @@ void TerminalBackend::OnPress(int row, int column) {
     if (!m_dialogs.empty()) {
         DialogBox& box = *m_dialogs.back();
         int top, left;
-        box_origin(box.Interior(), m_rows, m_columns, top, left);
+        box.Origin(m_rows, m_columns, top, left);
         box.HandleClick(row - top - 1, column - left - 1);
         return;
     }
@@ -547,6 +597,8 @@ void TerminalBackend::OnResize() {
     m_columns = m_screen.Columns();
     m_rows = m_screen.Rows();
     m_invalid = true;
+    for (DialogBox* box : m_dialogs)
+        if (box->on_resize) box->on_resize(m_rows, m_columns);
     if (TooSmall() || !m_view) return;
     Rect client = ClientRect();
     m_view->OnMessage(WM_SIZE, client.Width(), client.Height());

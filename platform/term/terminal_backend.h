@@ -119,8 +119,11 @@ private:
     bool TopDialogEnded() const;
     void OnKey(const term::Key& key);
     void OnAlt(char32_t letter);
-    void OnControl(char32_t letter);
+    bool OnControl(char32_t letter);
+    void StartPaste();
+    void OnPaste();
     void OnMouse(const term::MouseReport& report);
+    void OnWheel(term::MouseReport::Kind direction);
     void OnPress(int row, int column);
     void OnMotion(int row, int column);
     void PressSlot(const term::BarSlot* slot);
@@ -141,6 +144,8 @@ private:
     Caret m_caret;
     int m_hoverButton = -1;  // the button under the pointer, for its tool tip
     bool m_overlaysStale = false;
+    bool m_pasting = false;  // between the two control sequences of a bracketed paste
+    term::PastedText m_pasted;
 
     WakePipe m_wake;
     bool m_started = false;

@@ -12,16 +12,10 @@ FontHandle TerminalDC::SelectFont(FontHandle font) {
     return previous;
 }
 
-// The display's own colours, until the screen draws them: black on white.
-static Colour shown(Colour colour) {
-    if (colour == colour_default_foreground) return Rgb(0, 0, 0);
-    return colour == colour_default_background ? Rgb(255, 255, 255) : colour;
-}
-
 void TerminalDC::TextOut(int x, int y, const char16_t* text, int length) {
     if (length <= 0) return;
     m_screen.DrawViewText(cell_of(y, cell_height), cell_of(x, cell_width), std::u16string_view(text, size_t(length)),
-                          shown(m_text), shown(m_back), m_look.bold, m_look.italic);
+                          m_text, m_back, m_look.bold, m_look.italic);
 }
 
 void TerminalDC::DrawBitmapAnd(BitmapId bitmap, int x, int y) {

@@ -11,6 +11,7 @@
 
 #include <curses.h>
 
+#include "platform/term/terminal_type.h"
 #include "platform/term/text.h"
 
 namespace platform::term {
@@ -51,10 +52,7 @@ bool TerminalScreen::Open(std::FILE* in, std::FILE* out, std::string& error) {
     if (m_open) return true;
     std::setlocale(LC_CTYPE, "");
     const char* type = std::getenv("TERM");
-    if (!type || !*type) {
-        error = "the terminal's type is not known: TERM is not set";
-        return false;
-    }
+    if (!shows_full_screen(type, error)) return false;
     SCREEN* screen = newterm(nullptr, out, in);
     if (!screen) {
         error = std::string("cannot use the terminal of type ") + type;
@@ -79,8 +77,9 @@ bool TerminalScreen::Open(std::FILE* in, std::FILE* out, std::string& error) {
     }
     if (has_colors()) {
         start_color();
-        use_default_colors();
+        m_defaultColours = use_default_colors() == OK;
     }
+    BracketPaste(true);
     m_depth = colour_depth(has_colors(), COLORS);
     const char* italic = tigetstr("sitm");
     m_italic = italic && italic != reinterpret_cast<char*>(-1);
@@ -119,9 +118,16 @@ void TerminalScreen::ReportMouse(bool on) {
     std::fflush(m_out);
 }
 
+// Pasted text between two control sequences, so that it is never taken for typed keys.
+void TerminalScreen::BracketPaste(bool on) {
+    std::fputs(on ? "\033[?2004h" : "\033[?2004l", m_out);
+    std::fflush(m_out);
+}
+
 void TerminalScreen::Close() {
     if (!m_open) return;
     m_open = false;
+    BracketPaste(false);
     if (m_mouse) ReportMouse(false);
     curs_set(1);
     endwin();
@@ -131,6 +137,8 @@ void TerminalScreen::Close() {
     m_nextPair = 1;
 }
 
+void TerminalScreen::DecodeKeys(bool on) { keypad(stdscr, on ? TRUE : FALSE); }
+
 int TerminalScreen::Rows() const { return m_open ? LINES : 0; }
 int TerminalScreen::Columns() const { return m_open ? COLS : 0; }
 
@@ -138,7 +146,10 @@ std::optional<RawKey> TerminalScreen::ReadKey() {
     wint_t code;
     int result = wget_wch(stdscr, &code);
     if (result == ERR) return std::nullopt;
-    return RawKey{result == KEY_CODE_YES, unsigned(code)};
+    bool function_key = result == KEY_CODE_YES;
+    // Keys beyond curses' own are known by the names that the terminal's description gives them.
+    const char* name = function_key && code > KEY_MAX ? keyname(int(code)) : nullptr;
+    return RawKey{function_key, unsigned(code), name ? name : ""};
 }
 
 int TerminalScreen::Pair(int foreground, int background) {
@@ -173,9 +184,14 @@ void TerminalScreen::Clear() {
 void TerminalScreen::DrawViewText(int row, int column, std::u16string_view text, Colour text_colour,
                                   Colour back_colour, bool bold, bool italic) {
     if (row >= Rows() - 1) return;  // the bar's row
+    if (!m_defaultColours && m_depth != ColourDepth::monochrome) {
+        // A terminal whose own colours cannot be asked for shows light text on black.
+        if (text_colour == colour_default_foreground) text_colour = Rgb(229, 229, 229);
+        if (back_colour == colour_default_background) back_colour = Rgb(0, 0, 0);
+    }
     TerminalColours colours = terminal_colours(text_colour, back_colour, m_depth);
     attr_t attributes = (bold ? A_BOLD : 0) | (italic ? (m_italic ? A_ITALIC : A_UNDERLINE) : 0) |
-                        (colours.reverse ? A_REVERSE : 0);
+                        (colours.reverse ? A_REVERSE : 0) | (colours.hidden ? A_INVIS : 0);
     int pair = m_depth == ColourDepth::monochrome ? 0 : Pair(colours.foreground, colours.background);
     Put(row, column, std::wstring(text.begin(), text.end()), attributes, pair);
     m_touched = true;

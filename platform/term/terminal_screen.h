@@ -25,6 +25,7 @@ std::string title_sequence(std::string_view terminal_type, std::string_view titl
 struct RawKey {
     bool function_key;  // a curses key code, else a character
     unsigned code;
+    std::string name;  // of a key code beyond curses' own
 };
 
 class TerminalScreen {
@@ -41,6 +42,9 @@ public:
     // Input, without waiting: a key read already (a resize is a key too). A mouse report
     // comes as the characters of its control sequence.
     std::optional<RawKey> ReadKey();
+    // Whether the sequences of keys are read as their keys (as they are unless turned off),
+    // or character by character, as inside pasted text.
+    void DecodeKeys(bool on);
 
     void Clear();
     // The view's characters in its colours and font, clipped to the rows above the bar.
@@ -69,6 +73,7 @@ public:
 private:
     void DefineCommonKeys();
     void ReportMouse(bool on);
+    void BracketPaste(bool on);
     int Pair(int foreground, int background);
     void Box(int top, int left, int rows, int columns);
     void Rule(int row, int left, int columns);
@@ -80,6 +85,7 @@ private:
     std::FILE* m_out = nullptr;
     bool m_mouse = false;  // the terminal reports the mouse as xterm does
     ColourDepth m_depth = ColourDepth::monochrome;
+    bool m_defaultColours = false;  // the terminal's own colours are colour -1
     bool m_italic = false;     // the terminal has an italic mode
     wchar_t m_checkMark = L'*';
     // The lines of boxes: box-drawing characters where the locale has them, else ASCII.

@@ -1,20 +1,27 @@
 // window_backend.cpp: the window backend: the main window, sent messages, the canvas's device
-// contexts, timers, the caret, keys and taps, the command bar and the modal dialogs.
+// contexts, timers, the caret, keys, clicks, the scrollback's bar, copy and paste, the text's
+// size, the command bar and the modal dialogs.
 #include "platform/window/window_backend.h"
 
-
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QRawFont>
+#include <QHBoxLayout>
 #include <QMessageBox>
+#include <QRawFont>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/exit_signals.h"
 #include "platform/files.h"
+#include "platform/profile_store.h"
 #include "platform/window/command_bar.h"
 #include "platform/window/keys.h"
 #include "platform/window/pictures.h"
@@ -32,21 +39,43 @@ namespace {
 constexpr int start_columns = 80, start_rows = 25;
 // How long the program may take to end after an exit signal.
 constexpr unsigned exit_grace_seconds = 5;
+const char* const settings_section = "Defaults";
 
 }  // namespace
 
 MainWindow::MainWindow(WindowBackend& backend)
     : m_backend(backend),
       m_view(new ViewWidget(backend, this)),
+      m_scrollBar(new QScrollBar(Qt::Vertical, this)),
       m_bar(new CommandBarWidget([&backend](int command) { backend.RunCommand(command); },
                                  [&backend](int command) { return backend.IsChecked(command); }, this)) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Tellmoor"));
     setWindowIcon(program_icon_set());
+    // The scroll bar keeps its place while hidden: the view's width does not change with it.
+    m_scrollBar->setObjectName(QStringLiteral("scrollback"));
+    QSizePolicy policy = m_scrollBar->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_scrollBar->setSizePolicy(policy);
+    m_scrollBar->setFocusPolicy(Qt::NoFocus);
+    m_scrollBar->hide();
+    // The text's side of the window is white where the bar is hidden, as the view's margins are.
+    auto* text = new QWidget(this);
+    QPalette white = text->palette();
+    white.setColor(QPalette::Window, qt_colour(window_background));
+    text->setPalette(white);
+    text->setAutoFillBackground(true);
+    auto* text_layout = new QHBoxLayout(text);
+    text_layout->setContentsMargins(0, 0, 0, 0);
+    text_layout->setSpacing(0);
+    m_view->setParent(text);
+    m_scrollBar->setParent(text);
+    text_layout->addWidget(m_view, 1);
+    text_layout->addWidget(m_scrollBar);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_view, 1);
+    layout->addWidget(text, 1);
     layout->addWidget(m_bar);
 }
 
@@ -57,9 +86,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 WindowBackend::WindowBackend() : m_uiThread(std::this_thread::get_id()), m_window(std::make_unique<MainWindow>(*this)) {
     m_messages.SetWaker([this] { Post([this] { m_messages.RunQueued(); }); });
-    const FontFace& face = m_fonts.FaceOf(0);
-    QSize view(start_columns * face.cell_width, start_rows * face.cell_height);
-    m_window->resize(view.width(), view.height() + m_window->Bar().minimumHeight());
+    QObject::connect(&m_window->ScrollBar(), &QScrollBar::valueChanged, [this](int first_visible) {
+        m_window->View().ClearSelection();
+        if (m_view) m_view->ScrollTo(first_visible);
+    });
+    ApplyLayout();
+    SizeForStart();
 }
 
 WindowBackend::~WindowBackend() {
@@ -129,16 +161,98 @@ void WindowBackend::Quit() {
 Rect WindowBackend::ClientRect() { return {0, 0, m_viewWidth.load(), m_viewHeight.load()}; }
 
 std::unique_ptr<DeviceContext> WindowBackend::GetDC() {
-    auto on_ui_thread = [this](const std::function<void()>& f) { Send(f); };
+    auto on_ui_thread = [this](const std::function<void()>& measure) { Measure(measure); };
     ViewWidget& view = m_window->View();
     if (!OnUiThread() || view.Canvas().isNull()) return std::make_unique<RecordingDC>(m_fonts, on_ui_thread);
-    return std::make_unique<PainterDC>(view.Canvas(), m_fonts, view.devicePixelRatioF(), [&view] { view.update(); });
+    QImage& canvas = view.Canvas();
+    return std::make_unique<PainterDC>(canvas, m_fonts, canvas.devicePixelRatio(), [&view] { view.update(); });
+}
+
+void WindowBackend::Measure(const std::function<void()>& measure) {
+    Send([&] {
+        measure();
+        Size cell = m_fonts.MeasuredCell();
+        if (cell.width != m_laidOutCell.width || cell.height != m_laidOutCell.height) Post([this] { ApplyLayout(); });
+    });
 }
 
 void WindowBackend::DrawView(QPainter& painter) {
     if (!m_view) return;
-    PainterDC dc(painter, m_fonts, m_window->View().devicePixelRatioF());
+    PainterDC dc(painter, m_fonts, m_window->View().Canvas().devicePixelRatio());
     m_view->OnDraw(dc);
+}
+
+// After the painting: the bar may show or hide, which lays the window out again.
+void WindowBackend::ViewComposed() {
+    Post([this] { UpdateScrollBar(); });
+}
+
+QSize WindowBackend::ViewCell() {
+    Size cell = m_fonts.MeasuredCell();
+    return {cell.width, cell.height};
+}
+
+// The bar shows only when there is history to scroll back to.
+void WindowBackend::UpdateScrollBar() {
+    QScrollBar& bar = m_window->ScrollBar();
+    ScrollState state = m_view ? m_view->GetScrollState() : ScrollState{};
+    bool history = state.total_rows > state.visible_rows;
+    if (history) {
+        QSignalBlocker quiet(bar);
+        bar.setRange(0, state.total_rows - state.visible_rows);
+        bar.setPageStep(state.visible_rows);
+        bar.setValue(state.first_visible);
+    }
+    bar.setVisible(history);
+}
+
+void WindowBackend::UseSettings(ProfileStore& store) {
+    m_store = &store;
+    int cell_height = store.GetInt(settings_section, "CellHeight", 0);
+    m_cellHeight = cell_height > 0 ? std::clamp(cell_height, zoom_steps[0], std::end(zoom_steps)[-1]) : 0;
+    m_wideText = store.GetInt(settings_section, "WideText", 0) != 0;
+    ApplyLayout();
+    SizeForStart();
+}
+
+// The zoom enlarges every font alike: the default font's cell takes the height chosen.
+void WindowBackend::ApplyLayout() {
+    m_laidOutCell = m_fonts.MeasuredCell();
+    qreal zoom = m_cellHeight > 0 ? qreal(m_cellHeight) / m_fonts.FaceOf(0).cell_height : 1.0;
+    m_window->View().SetLayout(zoom, m_wideText ? 0 : widest_columns * m_laidOutCell.width);
+}
+
+void WindowBackend::SizeForStart() {
+    qreal zoom = m_window->View().Zoom();
+    Size cell = m_fonts.MeasuredCell();
+    m_window->resize(int(std::ceil(start_columns * cell.width * zoom)) + m_window->ScrollBar().sizeHint().width(),
+                     int(std::ceil(start_rows * cell.height * zoom)) + m_window->Bar().minimumHeight());
+}
+
+void WindowBackend::Zoom(int direction) {
+    int normal = m_fonts.FaceOf(0).cell_height;
+    int now = m_cellHeight > 0 ? m_cellHeight : normal;
+    int next = normal;
+    if (direction > 0) {
+        const int* step = std::upper_bound(std::begin(zoom_steps), std::end(zoom_steps), now);
+        next = step == std::end(zoom_steps) ? now : *step;
+    } else if (direction < 0) {
+        const int* step = std::lower_bound(std::begin(zoom_steps), std::end(zoom_steps), now);
+        next = step == std::begin(zoom_steps) ? now : step[-1];
+    }
+    int setting = next == normal ? 0 : next;
+    if (setting == m_cellHeight) return;
+    m_cellHeight = setting;
+    SaveSetting("CellHeight", setting);
+    ApplyLayout();
+}
+
+// At once, over the file as it is now; a failure is said at the exit, when the store is saved
+// again.
+void WindowBackend::SaveSetting(const char* key, int value) {
+    if (!m_store) return;
+    m_store->WriteInt(settings_section, key, value);
+    m_store->Save();
 }
 
 void WindowBackend::Invalidate(bool) {
@@ -267,7 +381,22 @@ bool WindowBackend::OnViewKey(int key, Qt::KeyboardModifiers modifiers, const QS
     WindowKey meaning = translate_key(key, modifiers, text);
     switch (meaning.kind) {
     case WindowKey::view_message:
-        if (m_view) m_view->OnMessage(meaning.message, meaning.value, 0);
+        if (m_view) m_view->OnMessage(meaning.message, meaning.value, meaning.modifiers);
+        return true;
+    case WindowKey::copy:
+        CopySelection();
+        return true;
+    case WindowKey::paste:
+        PasteFromClipboard(false);
+        return true;
+    case WindowKey::zoom_in:
+        Zoom(1);
+        return true;
+    case WindowKey::zoom_out:
+        Zoom(-1);
+        return true;
+    case WindowKey::zoom_reset:
+        Zoom(0);
         return true;
     case WindowKey::control_letter:
         for (const resources::Accelerator& accelerator : resources::accelerators)
@@ -288,6 +417,43 @@ bool WindowBackend::OnViewKey(int key, Qt::KeyboardModifiers modifiers, const QS
 
 void WindowBackend::OnViewTap(int x, int y) {
     if (m_view) m_view->OnMessage(WM_LBUTTONDOWN, x, y);
+}
+
+// A selection is of cells on the screen: it goes when their text scrolls.
+void WindowBackend::OnViewWheel(int rows) {
+    m_window->View().ClearSelection();
+    if (m_view) m_view->OnMessage(WM_MOUSEWHEEL, rows, 0);
+}
+
+std::string WindowBackend::SelectedText() {
+    const Selection& selection = m_window->View().CurrentSelection();
+    if (!m_view || !selection.exists) return {};
+    auto [first, last] = selection.Ordered();
+    return m_view->TextBetween(first.y(), first.x(), last.y(), last.x());
+}
+
+// Where the system keeps a primary selection, a selection made is it, as is usual there.
+void WindowBackend::SelectionMade() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    std::string text = SelectedText();
+    if (clipboard->supportsSelection() && !text.empty()) clipboard->setText(qt_text(text), QClipboard::Selection);
+}
+
+// With no selection Ctrl+C stays the accelerator it was.
+void WindowBackend::CopySelection() {
+    if (!m_window->View().CurrentSelection().exists) return RunCommand(resources::command_copy);
+    std::string text = SelectedText();
+    if (!text.empty()) QGuiApplication::clipboard()->setText(qt_text(text));
+}
+
+void WindowBackend::PasteFromClipboard(bool primary) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QString text;
+    if (primary && clipboard->supportsSelection()) text = clipboard->text(QClipboard::Selection);
+    if (text.isEmpty()) text = clipboard->text();
+    if (text.isEmpty() || !m_view) return;
+    std::string pasted = text.toStdString();
+    m_view->OnMessage(WM_PASTE, 0, intptr_t(&pasted));
 }
 
 void WindowBackend::OnViewResized(int width, int height) {

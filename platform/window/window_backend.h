@@ -1,8 +1,9 @@
 // window_backend.h: the backend in a desktop window, on Qt Widgets. The window holds the
-// view above the command bar, as the handheld's screen does. Every Qt call is made on the
-// user-interface thread, the one that constructs the backend (after the QApplication) and
-// runs its loop; other threads reach it through sent messages, which a queued call carries
-// into the loop, and their device contexts only record and measure.
+// view, with the scrollback's bar beside it, above the command bar, as the handheld's screen
+// does. Every Qt call is made on the user-interface thread, the one that constructs the
+// backend (after the QApplication) and runs its loop; other threads reach it through sent
+// messages, which a queued call carries into the loop, and their device contexts only record
+// and measure.
 #pragma once
 
 #include <QPointer>
@@ -21,8 +22,13 @@
 #include "platform/wake_pipe.h"
 #include "platform/window/fonts.h"
 
+class QScrollBar;
 class QSocketNotifier;
 class QTimer;
+
+namespace platform {
+class ProfileStore;
+}
 
 namespace platform::window {
 
@@ -35,6 +41,7 @@ class MainWindow final : public QWidget {
 public:
     explicit MainWindow(WindowBackend& backend);
     ViewWidget& View() { return *m_view; }
+    QScrollBar& ScrollBar() { return *m_scrollBar; }
     CommandBarWidget& Bar() { return *m_bar; }
 
 protected:
@@ -43,8 +50,14 @@ protected:
 private:
     WindowBackend& m_backend;
     ViewWidget* m_view;
+    QScrollBar* m_scrollBar;
     CommandBarWidget* m_bar;
 };
+
+// The text's size: the cell heights that bigger and smaller text step through (in logical
+// pixels, at the default font), and the width that the story's text keeps in a wide window.
+constexpr int zoom_steps[] = {13, 14, 15, 17, 19, 21, 24, 27, 30, 34, 38, 43, 48};
+constexpr int widest_columns = 100;
 
 class WindowBackend final : public Backend {
 public:
@@ -54,6 +67,10 @@ public:
     WindowBackend(const WindowBackend&) = delete;
     WindowBackend& operator=(const WindowBackend&) = delete;
 
+    // The window's own settings in the store: the text's size ("CellHeight", the default
+    // font's cell height in logical pixels, 0 for the font's own) and "WideText" (1: the
+    // story's text takes the window's whole width). Read now; written at each change.
+    void UseSettings(ProfileStore& store);
     void Show();
     // The user-interface loop, until Quit.
     int Run();
@@ -97,9 +114,18 @@ public:
 
     // From the widgets, on the user-interface thread.
     void DrawView(QPainter& painter);
+    void ViewComposed();
+    // The view's cell in its own units.
+    QSize ViewCell();
     bool OnViewKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+    // Points and sizes in the view's units.
     void OnViewTap(int x, int y);
     void OnViewResized(int width, int height);
+    void OnViewWheel(int rows);
+    void SelectionMade();
+    // The clipboard's text, or the primary selection's where the system has one with text, to
+    // the command line.
+    void PasteFromClipboard(bool primary);
     void OnCloseRequested();
     void RunCommand(int command);
     bool IsChecked(int command) { return m_frame && m_frame->IsChecked(command); }
@@ -110,6 +136,18 @@ private:
     void Post(std::function<void()> function);
     void ChangeCaret(const std::function<void()>& change);
     void OnExitSignal();
+    std::string SelectedText();
+    void CopySelection();
+    // One step bigger or smaller text, or the font's own size again (0).
+    void Zoom(int direction);
+    void ApplyLayout();
+    // A measure of the view's cell on the user-interface thread; a new cell lays the view out
+    // again, as its widest depends on it.
+    void Measure(const std::function<void()>& measure);
+    // The window's size for 80 x 25 cells.
+    void SizeForStart();
+    void SaveSetting(const char* key, int value);
+    void UpdateScrollBar();
 
     std::thread::id m_uiThread;
     SentMessages m_messages;
@@ -124,6 +162,10 @@ private:
     QPointer<QSocketNotifier> m_signalNotifier;
     bool m_running = false;
     bool m_quit = false;
+    ProfileStore* m_store = nullptr;
+    int m_cellHeight = 0;  // of the zoomed text; 0 for the font's own
+    bool m_wideText = false;
+    Size m_laidOutCell;  // the view's cell when the view was last laid out
 };
 
 }  // namespace platform::window

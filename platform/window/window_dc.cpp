@@ -9,8 +9,8 @@
 namespace platform::window {
 
 QColor qt_colour(Colour colour) {
-    if (colour == colour_default_foreground) return Qt::black;
-    if (colour == colour_default_background) return Qt::white;
+    if (colour == colour_default_foreground) colour = window_foreground;
+    if (colour == colour_default_background) colour = window_background;
     return QColor(int(colour >> 16) & 255, int(colour >> 8) & 255, int(colour) & 255);
 }
 
@@ -26,8 +26,8 @@ FontHandle PainterDC::SelectFont(FontHandle font) {
 }
 
 Size PainterDC::TextExtent(const char16_t*, int length) {
-    const FontFace& face = m_fonts.FaceOf(m_font);
-    return {face.cell_width * length, face.cell_height};
+    Size cell = m_fonts.Measure(m_font);
+    return {cell.width * length, cell.height};
 }
 
 void PainterDC::TextOut(int x, int y, const char16_t* text, int length) {
@@ -58,10 +58,7 @@ FontHandle RecordingDC::SelectFont(FontHandle font) {
 
 Size RecordingDC::TextExtent(const char16_t*, int length) {
     Size cell;
-    m_onUiThread([&] {
-        const FontFace& face = m_fonts.FaceOf(m_font);
-        cell = {face.cell_width, face.cell_height};
-    });
+    m_onUiThread([&] { cell = m_fonts.Measure(m_font); });
     return {cell.width * length, cell.height};
 }
 

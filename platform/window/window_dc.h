@@ -13,6 +13,9 @@
 
 namespace platform::window {
 
+// The window's own colours, for which the display's default colours stand: black on white.
+constexpr Colour window_foreground = Rgb(0, 0, 0), window_background = Rgb(255, 255, 255);
+
 class PainterDC final : public DeviceContext {
 public:
     // compass_ratio: the pixel ratio that the compass picture is drawn for.
@@ -39,8 +42,8 @@ private:
     FontTable& m_fonts;
     qreal m_compassRatio;
     std::function<void()> m_finished;
-    Colour m_text = Rgb(0, 0, 0);
-    Colour m_back = Rgb(255, 255, 255);
+    Colour m_text = window_foreground;
+    Colour m_back = window_background;
     FontHandle m_font = 0;
 };
 
@@ -64,6 +67,7 @@ private:
     FontHandle m_font = 0;
 };
 
+// A colour in true colour; the display's default colours are the window's own.
 QColor qt_colour(Colour colour);
 
 }  // namespace platform::window

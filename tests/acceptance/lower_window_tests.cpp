@@ -1,6 +1,6 @@
 // lower_window_tests.cpp: every story of the corpus played through the batch front end with
 // the screen check (screen_check/): at each input, every text row that the lower window shows
-// must already be in the output. A story with a walkthrough plays it, under the seed that
+// must already be in the output, and no line of the output may repeat an earlier one cut. A story with a walkthrough plays it, under the seed that
 // wins it where there is one; the others play a list of common commands.
 #include <cctype>
 #include <map>
@@ -64,6 +64,7 @@ TEST_P(LowerWindow, EveryRowItShowsAtAnInputIsInTheOutput) {
                                     TELLMOOR_SCREEN_CHECK);
     EXPECT_FALSE(run.crashed || run.timed_out) << run.err;
     EXPECT_NE(run.err.find("screen check: 0 rows missing\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("screen check: 0 cut copies\n"), std::string::npos) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, LowerWindow, testing::ValuesIn(plays()),
@@ -73,5 +74,21 @@ INSTANTIATE_TEST_SUITE_P(Corpus, LowerWindow, testing::ValuesIn(plays()),
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
+
+}  // namespace
+
+namespace {
+
+using AnchorheadHelp = CorpusTest;
+
+// A short version 8 upper window draws the entries of its menu below its foot, on the
+// lower window's rows: every entry is shown, at the terminal and in batch.
+TEST_F(AnchorheadHelp, ShowsAllSixEntries) {
+    const BatchRun run = play_batch(corpus_dir() / "games/jericho/anchor.z8", "\n\n\nhelp\n", {"--status"});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    for (const char* entry : {"About This Game", "About the Author", "Credits and Thank-yous",
+                              "How to Play Interactive Fiction", "A Short Tutorial", "The Trophy Room"})
+        EXPECT_TRUE(shows(run.out, entry)) << entry << "\n" << last_lines(run.out);
+}
 
 }  // namespace

@@ -160,6 +160,44 @@ TEST_F(Arithmetic, StoresOutsideDynamicMemory) {
     EXPECT_EQ(run(story), RunEnd::quit) << "the last byte of dynamic memory takes stores";
 }
 
+// Of the header a story may write Flags 2 only; other stores there end the story when errors
+// are not ignored, and otherwise go ahead.
+TEST_F(Arithmetic, StoresIntoTheHeader) {
+    struct Case {
+        const char* what;
+        Code store;
+        int address;
+        int value;  // what the byte holds after the store, which goes ahead when ignored
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"storeb to the release", opv(2, {small(2), small(0), small(7)}), 2, 7, false},
+        {"storew to the serial", opv(1, {small(18), small(0), large(0x4142)}), 18, 0x41, false},
+        {"copy_table over byte 63", opv(29, {large(0x400), small(63), small(1)}), 63, 0x41, false},
+        {"storeb to Flags 2", opv(2, {small(16), small(0), small(7)}), 16, 7, true},
+        {"storew to Flags 2", opv(1, {small(16), small(0), large(0x0700)}), 16, 7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoryBuilder story(5);
+        story.byte(0x400, 0x41);
+        story.code(c.store + quit);
+        user_options.ignore_errors = 0;
+        EXPECT_EQ(run(story), c.allowed ? RunEnd::quit : RunEnd::fatal);
+        if (!c.allowed) {
+            EXPECT_EQ(last_fatal(), "Store into the header");
+        }
+        user_options.ignore_errors = 1;
+        ASSERT_EQ(run(story), RunEnd::quit);
+        EXPECT_EQ(story_image[c.address], c.value);
+    }
+    // The interpreter's own write-back of the header is no story store.
+    StoryBuilder v6(6);
+    v6.code(quit);
+    user_options.ignore_errors = 0;
+    EXPECT_EQ(run(v6), RunEnd::quit);
+}
+
 TEST_F(Arithmetic, CopyTable) {
     StoryBuilder story(5);
     for (int i = 0; i < 8; ++i) story.byte(0x400 + i, i + 1);

@@ -192,6 +192,23 @@ const Bytes good = container({{"ZCOD", some_code}, {"PNG ", {1, 2, 3}}});
 // good: the FORM head, the index at 12 (its count at 20, the entries' starts at 32 and 44),
 // the story chunk at 48 and the picture at 256.
 
+// An index chunk of one entry whose length leaves out the count before it: the entry's last
+// four bytes would be the next chunk's type.
+Bytes index_of_entries_only() {
+    Bytes index;
+    append_long(index, 1);
+    index.insert(index.end(), {'E', 'x', 'e', 'c'});
+    append_long(index, 0);
+    append_long(index, 12 + 8 + 12);
+    index.resize(12);
+    Bytes body = {'I', 'F', 'R', 'S'};
+    append_chunk(body, "RIdx", index);
+    append_chunk(body, "ZCOD", some_code);
+    Bytes file = {'F', 'O', 'R', 'M'};
+    append_long(file, uint32_t(body.size()));
+    return joined(file, body);
+}
+
 std::vector<Refusal> refusals() {
     return {
         {"raw Glulx", joined(text_bytes("Glul"), Bytes(60, 0)), "Glulx game: Tellmoor plays only Z-code"},
@@ -212,6 +229,7 @@ std::vector<Refusal> refusals() {
          "Damaged Blorb file: resource index points outside its chunks"},
         {"index count past its chunk", with_long(good, 20, 3), "Damaged Blorb file: resource index cut short"},
         {"index count near 4 GB", with_long(good, 20, 0x40000000u), "Damaged Blorb file: resource index cut short"},
+        {"index without room for its count", index_of_entries_only(), "Damaged Blorb file: resource index cut short"},
     };
 }
 

@@ -1,6 +1,8 @@
 // Tests of routine calls, frames, stores, branches, catch and throw.
 #include "core/calls.h"
 
+#include <fstream>
+
 #include "core/interpreter.h"
 #include "tests/core/machine_test.h"
 
@@ -141,19 +143,109 @@ TEST_F(Calls, FailedCallsPushNoFrameAndStoreZero) {
     }
 }
 
-TEST_F(Calls, DeepRecursionOverflowsTheStackCleanly) {
+// A call that does not fit the stack, and a push past its end, end the story whether or not
+// errors are ignored: going on would corrupt the game.
+TEST_F(Calls, StackOverflowEndsTheStory) {
+    struct Case {
+        const char* what;
+        int pushes;  // 0: recurse instead
+        RunEnd end;
+    };
+    for (Case c : {Case{"deep recursion", 0, RunEnd::fatal}, Case{"1024 pushes fill the stack", 1024, RunEnd::quit},
+                   Case{"1025 pushes", 1025, RunEnd::fatal}}) {
+        for (int ignore : {0, 1}) {
+            SCOPED_TRACE(std::string(c.what) + (ignore ? ", errors ignored" : ""));
+            StoryBuilder story(5);
+            if (c.pushes == 0) {
+                // f(): call f() -> sp; rtrue.
+                zword f = story.packed(0x2000);
+                story.routine(0x2000, 0, opv(0, {large(f)}) + Code{sp_var} + op0(0));
+                story.code(opv(0, {large(f)}) + Code{g0} + quit);
+            } else {
+                // loop: push 7; inc_chk g0 (pushes - 1) ?~loop; quit
+                uint32_t loop = story.code(opv(8, {small(7)}));
+                uint32_t check = story.code(op2(5, small(g0), large(c.pushes - 1)));
+                int offset = int(loop) - int(check + 7) + 2;
+                story.code({(offset >> 8) & 0x3F, offset & 0xFF});
+                story.code(quit);
+            }
+            user_options.ignore_errors = ignore;
+            EXPECT_EQ(run(story), c.end);
+            if (c.end == RunEnd::fatal) {
+                EXPECT_EQ(last_fatal(), "Stack overflow");
+            }
+        }
+    }
+}
+
+// A pop of a word that the routine did not push is a runtime error, reported once a story;
+// ignored, the pop goes ahead (0 from an empty stack).
+TEST_F(Calls, PopsOfWordsNotPushedAreUnderflows) {
+    struct Case {
+        const char* what;
+        bool in_routine;  // in a routine with two locals, whose evaluation stack is empty
+        zword read;
+    };
+    for (Case c : {Case{"empty stack", false, 0}, Case{"a routine's locals", true, 22}}) {
+        SCOPED_TRACE(c.what);
+        StoryBuilder story(5);
+        // g0 = sp + 0 twice (add sp 0 -> g0; add sp 0 -> g1)
+        Code pops = op2(20, var(sp_var), small(0)) + Code{g0} + op2(20, var(sp_var), small(0)) + Code{g1};
+        if (c.in_routine) {
+            zword routine = story.routine(0x2000, 2, pops + op0(0));
+            story.code(opv(25, {large(routine), small(11), small(22)}) + quit);
+        } else {
+            story.code(pops + quit);
+        }
+        user_options.ignore_errors = 0;
+        EXPECT_EQ(run(story), RunEnd::fatal);
+        EXPECT_EQ(last_fatal(), "Stack underflow");
+        user_options.ignore_errors = 1;
+        ASSERT_EQ(run(story), RunEnd::quit);
+        EXPECT_TRUE(underflow_reported);
+        EXPECT_EQ(global(g0), c.read);
+        EXPECT_EQ(machine.sp, uint32_t(stack_size));
+    }
+}
+
+// Deja Vu pops its own locals when the clover is taken.
+TEST_F(Calls, DejaVuUnderflowsTheStackAtTakeAll) {
+    std::string path = std::string(TELLMOOR_SHARED) + "/corpus/games/large/dejavu.z3";
+    if (!std::ifstream(path)) GTEST_SKIP() << "the shared corpus is absent: " << path;
+    for (int ignore : {0, 1}) {
+        fake.reset(25, 80);
+        fake.type_line("south");
+        fake.type_line("take all");
+        user_options.ignore_errors = ignore;
+        EXPECT_EQ(run_story(path), ignore ? RunEnd::input_exhausted : RunEnd::fatal);
+        EXPECT_EQ(fake.output.find("Taken.") != std::string::npos, bool(ignore)) << fake.output;
+        if (!ignore) {
+            EXPECT_EQ(last_fatal(), "Stack underflow");
+        }
+    }
+}
+
+// A call fits when the four frame words and every local do: a routine with 15 locals called
+// at the bottom of the stack writes them all without touching the frames above.
+TEST_F(Calls, TheDeepestCallThatFitsKeepsTheOuterFrames) {
     StoryBuilder story(5);
-    // f(): call f() -> sp; rtrue.  Each frame takes 4 words; the stack holds 256.
-    zword f = story.packed(0x2000);
-    story.routine(0x2000, 0, opv(0, {large(f)}) + Code{sp_var} + op0(0));
-    story.code(opv(0, {large(f)}) + Code{g0} + quit);
-    user_options.ignore_errors = 0;
-    EXPECT_EQ(run(story), RunEnd::fatal);
-    EXPECT_EQ(last_fatal(), "Stack overflow");
-    user_options.ignore_errors = 1;
+    Code writes;
+    for (int local = 1; local <= 15; ++local) writes = writes + op2(13, small(local), large(0x1234));
+    zword deepest = story.routine(0x2000, 15, writes + op2(13, small(g0), small(1)) + op0(0));
+    zword outer = story.routine(0x2200, 3, opv(25, {large(deepest)}) + op2(13, small(g1), var(1)) +
+                                               op2(13, small(g2), var(2)) + op2(13, small(g3), var(3)) + op0(0));
+    // Fill the stack so that the outer frame (4 + 3 words) leaves exactly 4 + 15 free.
+    int fill = stack_size - 7 - 19;
+    uint32_t loop = story.code(opv(8, {small(7)}));
+    uint32_t check = story.code(op2(5, small(g0), large(fill - 1)));
+    int offset = int(loop) - int(check + 7) + 2;
+    story.code({(offset >> 8) & 0x3F, offset & 0xFF});
+    story.code(op2(13, small(g0), small(0)) + opv(25, {large(outer), small(11), small(22), small(33)}) + quit);
     ASSERT_EQ(run(story), RunEnd::quit);
-    EXPECT_EQ(global(g0), 1);
-    EXPECT_EQ(machine.sp, uint32_t(stack_size));
+    EXPECT_EQ(global(g0), 1) << "the deepest frame wrote its locals";
+    EXPECT_EQ(global(g1), 11);
+    EXPECT_EQ(global(g2), 22);
+    EXPECT_EQ(global(g3), 33);
 }
 
 TEST_F(Calls, EveryVersion8PcSurvivesACallAndReturn) {
@@ -219,23 +311,4 @@ TEST_F(Calls, ReturnWithoutAFrameStaysInsideTheStack) {
 // Recursion fills the stack until a call is refused; the deepest frame, near the bottom of
 // the stack, then writes every local number although it has none. Those it lacks lie below
 // the stack's first word, and must not reach the words of the outer frames at its top.
-TEST_F(Calls, LocalsBelowTheStackLeaveTheOuterFramesAlone) {
-    StoryBuilder story(5);
-    uint32_t deep_at = 0x2000;
-    zword deep = story.packed(deep_at);
-    Code deepest_writes;
-    for (int local = 1; local <= 15; ++local) deepest_writes = deepest_writes + op2(13, small(local), large(0x1234));
-    // call_vn deep; jz g0 ?~rtrue; g0 = 1; local1..local15 = 0x1234; rtrue
-    story.routine(deep_at, 0, opv(25, {large(deep)}) + op1(0, var(g0)) + Code{0x41} +
-                                  op2(13, small(g0), small(1)) + deepest_writes + op0(0));
-    zword outer = story.routine(0x2200, 3, opv(25, {large(deep)}) + op2(13, small(g1), var(1)) +
-                                               op2(13, small(g2), var(2)) + op2(13, small(g3), var(3)) + op0(0));
-    story.code(opv(25, {large(outer), small(11), small(22), small(33)}) + quit);
-    ASSERT_EQ(run(story), RunEnd::quit);
-    EXPECT_EQ(global(g0), 1) << "the deepest frame wrote its locals";
-    EXPECT_EQ(global(g1), 11);
-    EXPECT_EQ(global(g2), 22);
-    EXPECT_EQ(global(g3), 33);
-}
-
 }  // namespace

@@ -179,7 +179,12 @@ void host_init_screen() {
 void host_reset_screen() { user_options.screen_ready = 0; }
 
 void host_more_prompt() { fake.more_prompts++; }
+bool host_has_more_prompts() { return fake.has_more_prompts; }
 
 unsigned host_random_seed() { return fake.random_seed; }
 
 void host_beep(int) { fake.beeps++; }
+
+void host_yield() {
+    if (++fake.yields == fake.stop_at_yield) request_stop();
+}

@@ -41,7 +41,10 @@ struct FakeHost {
     std::vector<int> dialog_modes;
     std::vector<std::string> fatal_messages;
     int more_prompts = 0;
+    bool has_more_prompts = true;  // host_has_more_prompts
     int beeps = 0;
+    int yields = 0;
+    int stop_at_yield = 0;  // host_yield requests a stop at this call (0: never)
     unsigned random_seed = 4242;
 
     void reset(int rows = 25, int columns = 80);

@@ -126,11 +126,28 @@ TEST_F(OutputTest, NewLineAndZero) {
 TEST_F(OutputTest, StyleCodesTravelWithTheTextAndTakeNoWidth) {
     start(5, 10, 10);
     print("12345 78");
-    print({char(style_code), char(2), '9', '0'});
+    buffer_code(style_code, 2);
+    print("90");
     flush_word_buffer();
     EXPECT_EQ(fake.row(1), "12345 7890");
     EXPECT_EQ(fake.styles[0][7], 0);
     EXPECT_EQ(fake.styles[0][8], 2);
+}
+
+// A story's codes below 32 that stand for no character print nothing and take nothing with
+// them: 1 and 2 are no style or font codes. Under --strict each is an error.
+TEST_F(OutputTest, AStorysControlCodesPrintNothing) {
+    start(5, 10, 40);
+    user_options.ignore_errors = 1;
+    print("a\x01Hello \x02World\x03\x1F!\x18");
+    flush_word_buffer();
+    EXPECT_EQ(fake.row(1), "aHello World!");
+    EXPECT_EQ(fake.style, 0);
+
+    start(5, 10, 40);
+    user_options.ignore_errors = 0;
+    EXPECT_THROW(print("\x01"), FatalError);
+    EXPECT_EQ(last_fatal(), "Illegal character code");
 }
 
 TEST_F(OutputTest, TheNineteenthLineBreakOfATwentyLineWindowShowsMore) {
@@ -201,7 +218,8 @@ TEST_F(OutputTest, AnOverlongWordIsAnError) {
 TEST_F(OutputTest, AStyleCodeCutOffByAnOverflowIsDropped) {
     start(5, 10, 80);
     print(std::string(199, 'x'));
-    print({char(style_code), char(4), 'y'});
+    buffer_code(style_code, 4);
+    print("y");
     flush_word_buffer();
     EXPECT_EQ(fake.output, std::string(199, 'x') + "y");
 }
@@ -210,9 +228,10 @@ TEST_F(OutputTest, AStyleCodeCutOffByAnOverflowIsDropped) {
 // one byte: the plain style code that comes next goes to the next word with its argument.
 TEST_F(OutputTest, APlainStyleCodeKeptBackByAnOverflowTakesEffectInTheNextWord) {
     start(5, 10, 80);
-    print({char(style_code), char(2)});
+    buffer_code(style_code, 2);
     print(std::string(195, 'x'));
-    print({char(style_code), char(plain_style_mark), 'y'});
+    buffer_code(style_code, plain_style_mark);
+    print("y");
     flush_word_buffer();
     EXPECT_EQ(fake.output, std::string(195, 'x') + "y");
     EXPECT_EQ(fake.styles[2][34], 2);  // the last x

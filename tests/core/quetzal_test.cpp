@@ -265,6 +265,17 @@ TEST_F(QuetzalFiles, DamagedOrForeignFilesAreRefusedWithTheGameIntact) {
              for (int i = 0; i < 8; ++i) cmem.insert(cmem.end(), {0, 255});
          }},
         {"memory ends inside a run", [](std::vector<Chunk>& c) { contents_of(c, "CMem").push_back(0); }},
+        {"a changed byte just past dynamic memory", [](std::vector<Chunk>& c) {
+             Bytes& cmem = contents_of(c, "CMem");
+             cmem.clear();
+             for (size_t left = header.dynamic_size; left > 0; left -= std::min<size_t>(left, 256))
+                 cmem.insert(cmem.end(), {0, zbyte(std::min<size_t>(left, 256) - 1)});
+             cmem.push_back(0x01);
+         }},
+        {"compressed memory longer than any honest one", [](std::vector<Chunk>& c) {
+             Bytes& cmem = contents_of(c, "CMem");
+             cmem.assign(2 * header.dynamic_size + 4, 0);
+         }},
         {"uncompressed memory too short", [](std::vector<Chunk>& c) { c[1] = {"UMem", Bytes(100, 0)}; }},
         {"frame cut short", [](std::vector<Chunk>& c) { contents_of(c, "Stks").pop_back(); }},
         {"frame head cut short", [](std::vector<Chunk>& c) { contents_of(c, "Stks").resize(18); }},
@@ -308,6 +319,10 @@ TEST_F(QuetzalFiles, DamagedOrForeignFilesAreRefusedWithTheGameIntact) {
     Bytes chunk_too_long = valid;
     chunk_too_long[12 + 4] = 0x7F;
     damaged.emplace_back("chunk past the FORM", chunk_too_long);
+    // The file goes on, but the FORM ends inside the stack chunk, its last one.
+    Bytes form_ends_inside = valid;
+    form_ends_inside[7] -= 2;
+    damaged.emplace_back("last chunk past the FORM, inside the file", form_ends_inside);
     for (size_t length = 0; length < valid.size(); ++length)
         damaged.emplace_back("cut after " + std::to_string(length) + " bytes", Bytes(valid.begin(), valid.begin() + long(length)));
 
@@ -330,6 +345,37 @@ TEST_F(QuetzalFiles, DamagedOrForeignFilesAreRefusedWithTheGameIntact) {
         EXPECT_EQ(dynamic_memory(), memory);
         EXPECT_NE(fake.output.find("Invalid save file"), std::string::npos);
         EXPECT_TRUE(fake.fatal_messages.empty());
+    }
+}
+
+// Chunks that a restore does not use are passed over, whatever their size: another
+// interpreter's history of the text grows with play.
+TEST_F(QuetzalFiles, ChunksOfOtherKindsOfAnySizeArePassedOver) {
+    lay_small_game();
+    ASSERT_EQ(save(file("game.qzl")), 1);
+    std::vector<Chunk> chunks = chunks_of(read_file(file("game.qzl")));
+    Bytes history(300 * 1024);
+    for (size_t i = 0; i < history.size(); ++i) history[i] = zbyte(i * 7);
+    struct Case {
+        const char* what;
+        std::vector<Chunk> chunks;
+    };
+    const Case cases[] = {
+        {"a large chunk first", {{"TEXT", history}, chunks[0], chunks[1], chunks[2]}},
+        {"between and after", {chunks[0], {"ANNO", Bytes(100 * 1024, 'a')}, chunks[1], chunks[2], {"TEXT", history}}},
+        {"odd lengths", {{"AUTH", {'x'}}, chunks[0], {"(c) ", {1, 2, 3}}, chunks[1], chunks[2], {"ANNO", {'y'}}}},
+        {"a second of each kind after the first", {chunks[0], chunks[1], chunks[2], {"IFhd", Bytes(13, 0)},
+                                                   {"CMem", {1, 2, 3}}, {"Stks", {9}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(file("long.qzl"), iff_file(c.chunks));
+        scramble();
+        fake.output.clear();
+        EXPECT_EQ(restore(file("long.qzl")), 2) << fake.output;
+        EXPECT_EQ(machine.sp, 1016u);
+        EXPECT_EQ(machine.fp, 1018u);
+        EXPECT_EQ(machine.stack()[1017], 0xAAAA);
     }
 }
 
@@ -412,8 +458,102 @@ TEST_F(QuetzalFiles, AGameInsideTheInterpretersOwnCallIsNotSavedAsQuetzal) {
     lay_small_game();
     machine.stack()[1018] = zword(2 | call_direct << 8);
     EXPECT_EQ(save(file("game.qzl")), 0);
-    EXPECT_NE(fake.output.find("Error writing save file"), std::string::npos);
+    EXPECT_EQ(fake.output, "Cannot save inside an interrupt routine");
     EXPECT_FALSE(std::filesystem::exists(file("game.qzl")));
 }
+
+}  // namespace
+
+namespace {
+
+// Saves of real stories at two points each, made by another interpreter (with its own chunks,
+// among them a history of the text that grows with play) and by this one, and what a look
+// shows after each: the same room, whichever made the save.
+struct RealSave {
+    const char* story;
+    const char* walkthrough;
+    const char* name;
+    int commands;  // of the walkthrough, played before the save
+    int key_waits;  // lines that the story's opening takes as keys
+    const char* room_elsewhere;
+    const char* room_here;  // the walkthrough may go otherwise under our random numbers
+};
+
+const RealSave real_saves[] = {
+    {"zork1.z5", "zork1.txt", "zork1-22", 22, 0, "Living Room", "Living Room"},
+    {"zork1.z5", "zork1.txt", "zork1-120", 120, 0, "Entrance to Hades", "End of Rainbow"},
+    {"curses.z5", "curses.fixed.txt", "curses-40", 40, 1, "Old Winery", "Old Winery"},
+    {"curses.z5", "curses.fixed.txt", "curses-200", 200, 1, "Consulting Room", "Consulting Room"},
+    {"anchor.z8", "anchor.fixed.txt", "anchor-30", 30, 3, "Outside the House", "Outside the House"},
+    {"anchor.z8", "anchor.fixed.txt", "anchor-150", 150, 3, "Death Records", "Death Records"},
+};
+
+const std::string corpus = std::string(TELLMOOR_SHARED) + "/corpus";
+const std::string saves = std::string(TELLMOOR_FIXTURES) + "/quetzal";
+
+class RealSaves : public MachineTest, public testing::WithParamInterface<std::tuple<RealSave, const char*>> {
+protected:
+    const RealSave& game() const { return std::get<0>(GetParam()); }
+    bool made_here() const { return std::string(std::get<1>(GetParam())) == "here"; }
+    std::string save_file() const { return saves + "/" + std::get<1>(GetParam()) + "/" + game().name + ".qzl"; }
+    std::string room() const { return made_here() ? game().room_here : game().room_elsewhere; }
+    std::string story_file_path() const { return corpus + "/games/jericho/" + game().story; }
+    // The walkthrough's commands that follow the save.
+    std::vector<std::string> commands_after(int count) const {
+        std::ifstream in(corpus + "/walkthroughs/" + game().walkthrough);
+        std::vector<std::string> commands;
+        std::string line;
+        for (int i = 0; std::getline(in, line) && int(commands.size()) < count; ++i)
+            if (i >= game().commands) commands.push_back(line);
+        return commands;
+    }
+};
+
+TEST_P(RealSaves, RestoreAndPlayOn) {
+    if (!std::filesystem::exists(story_file_path())) GTEST_SKIP() << "the shared corpus is absent";
+    start_story(story_file_path());
+    for (int i = 0; i < game().key_waits; ++i) fake.type_line("");
+    fake.type_line("restore");
+    fake.file_answers = {save_file()};
+    fake.type_line("look");
+    for (const std::string& command : commands_after(8)) fake.type_line(command);
+    EXPECT_EQ(continue_story(), RunEnd::input_exhausted) << last_fatal();
+    size_t restored = fake.output.find("Ok.");
+    ASSERT_NE(restored, std::string::npos) << fake.output;
+    EXPECT_EQ(fake.output.find("Invalid save file"), std::string::npos);
+    std::string after = fake.output.substr(restored);
+    EXPECT_NE(after.find(room()), std::string::npos) << after.substr(0, 400);
+}
+
+class OurRealSaves : public RealSaves {};
+
+// Our saves restore in the other interpreter, where it is installed (run as a black box).
+TEST_P(OurRealSaves, RestoreInTheOtherInterpreter) {
+    const std::string other = "/usr/games/fizmo-console";
+    if (!std::filesystem::exists(story_file_path()) || !std::filesystem::exists(other))
+        GTEST_SKIP() << "the shared corpus or the other interpreter is absent";
+    std::ofstream(dir.file("input")) << std::string(size_t(game().key_waits), '\n') << "restore\n"
+                                     << save_file() << "\nlook\nquit\ny\n";
+    std::string command = "HOME=" + dir.path + " timeout 60 " + other + " " + story_file_path() + " < " + dir.file("input") +
+                          " > " + dir.file("output") + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(dir.file("output"));
+    std::string output((std::istreambuf_iterator<char>(in)), {});
+    size_t restored = output.find("Ok.", output.find("savegame filename"));
+    ASSERT_NE(restored, std::string::npos) << output;
+    EXPECT_NE(output.find(room(), restored), std::string::npos) << output.substr(restored, 400);
+}
+
+std::string test_name(const testing::TestParamInfo<RealSaves::ParamType>& info) {
+    std::string name = std::string(std::get<1>(info.param)) + "_" + std::get<0>(info.param).name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stories, RealSaves,
+                         testing::Combine(testing::ValuesIn(real_saves), testing::Values("elsewhere", "here")), test_name);
+
+INSTANTIATE_TEST_SUITE_P(Stories, OurRealSaves, testing::Combine(testing::ValuesIn(real_saves), testing::Values("here")),
+                         test_name);
 
 }  // namespace

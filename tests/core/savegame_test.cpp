@@ -1,12 +1,22 @@
 // Tests of saved games: the file format, restoring, refusing damaged files, and auxiliary tables.
 #include "core/savegame.h"
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "core/calls.h"
+#include "core/input.h"
 #include "core/interpreter.h"
 #include "core/story.h"
 #include "core/windows.h"
@@ -34,6 +44,12 @@ Names files_in(const std::string& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The text shown, as the fake host keeps it, without the blanks that the lines broke at.
+std::string without_blanks(std::string text) {
+    std::erase(text, ' ');
+    return text;
 }
 
 zword word_at_of(const Bytes& bytes, size_t at) { return zword(bytes[at] << 8 | bytes[at + 1]); }
@@ -101,13 +117,13 @@ TEST_F(SaveGames, HeaderHoldsReleaseChecksumPcSpAndFpThenTheStackWords) {
     machine.sp = stack_size - 2;
     machine.stack()[stack_size - 2] = 0xABCD;
     machine.stack()[stack_size - 1] = 0x1234;
-    machine.fp = stack_size - 1;
+    machine.fp = stack_size;
     ASSERT_EQ(save(game_file()), 1);
     Bytes file = read_file(game_file());
     ASSERT_GE(file.size(), 15u);
     Bytes expected = {0x01, 0x02, zbyte(header.checksum >> 8), zbyte(header.checksum),
                       0x00, 0x10, 0x00,  // pc: the save's own store byte
-                      0x03, 0xFE, 0x03, 0xFF, 0xAB, 0xCD, 0x12, 0x34};
+                      0x03, 0xFE, 0x04, 0x00, 0xAB, 0xCD, 0x12, 0x34};
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 15), expected);
     EXPECT_EQ(fake.dialog_modes, std::vector<int>{file_mode_save});
     EXPECT_EQ(save_name, game_file());
@@ -259,6 +275,10 @@ TEST_F(SaveGames, DamagedFilesAreRefusedWithTheGameIntact) {
         {"pc in the header", [](Bytes& f) { f[4] = 0, f[5] = 0, f[6] = 63; }},
         {"fp below sp", [](Bytes& f) { f[9] = 0x03, f[10] = 0xE7; }},
         {"fp's frame cut by the top of the stack", [](Bytes& f) { f[9] = 0x03, f[10] = 0xFE; }},
+        {"fp's frame cut by the top of the stack, the file by its end", [](Bytes& f) {
+             f[9] = 0x03, f[10] = 0xFE;
+             f.resize(11 + 2 * 24);
+         }},
         {"fp on no frame", [](Bytes& f) { f[10] = 0xEE; }},
         {"eight arguments", [](Bytes& f) { f[20] = 8; }},
         {"the interpreter's own call", [](Bytes& f) { f[19] = call_direct; }},
@@ -306,43 +326,167 @@ TEST_F(SaveGames, DamagedFilesAreRefusedWithTheGameIntact) {
     }
 }
 
-TEST_F(SaveGames, AMissingFileSaysNothingAnUnreadableOneIsRefused) {
+TEST_F(SaveGames, AFileThatCannotBeReadIsNamedWithTheReason) {
     start(5);
-    EXPECT_EQ(restore(dir.file("no such file")), 0);
-    EXPECT_EQ(fake.output, "");
-    EXPECT_EQ(restore(dir.path), 0) << "a folder opens but cannot be read";
-    EXPECT_NE(fake.output.find("Invalid save file"), std::string::npos);
+    mkfifo(dir.file("fifo").c_str(), 0600);
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {dir.file("no such file"), "No such file or directory"},
+        {dir.file("no folder/game.sav"), "No such file or directory"},
+        {dir.path, "Is a directory"},
+        {dir.file("fifo"), "Not a regular file"},  // with no writer: refused, not waited for
+        {"/dev/zero", "Not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        fake.output.clear();
+        EXPECT_EQ(restore(c.path), 0);
+        EXPECT_EQ(without_blanks(fake.output), without_blanks("Cannot restore from " + c.path + ": " + c.reason));
+        fake.output.clear();
+        fake.file_answers.push_back(c.path);
+        run_opcode(op_restore, {0x400, 16});
+        EXPECT_EQ(global(g0), 0) << "an auxiliary table";
+        EXPECT_EQ(without_blanks(fake.output), without_blanks("Cannot restore from " + c.path + ": " + c.reason));
+    }
     EXPECT_TRUE(fake.fatal_messages.empty());
 }
 
+// A write that fails on the way (here a file size limit, as a full disk would) leaves the
+// earlier file as it was and no temporary file beside it.
 TEST_F(SaveGames, AFailedSaveLeavesTheEarlierFileIntact) {
     start(5);
     ASSERT_EQ(save(game_file()), 1);
     const Bytes earlier = read_file(game_file());
+    ASSERT_GT(earlier.size(), 8u);
     story_image[0x400] = 0x31;
+
+    struct rlimit unlimited;
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    struct rlimit small = unlimited;
+    small.rlim_cur = 8;
+    auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    fake.output.clear();
+    zword result = save(game_file());
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(without_blanks(fake.output), without_blanks("Cannot save to " + game_file() + ": File too large"));
+    EXPECT_EQ(read_file(game_file()), earlier);
+    EXPECT_EQ(files_in(dir.path), (Names{"game.sav", "story.z5"})) << "no temporary file is left";
 
     // The story file cannot be read back: nothing is written.
     FILE* story = story_file;
     story_file = std::fopen(dir.file("unreadable").c_str(), "wb");
+    fake.output.clear();
     EXPECT_EQ(save(game_file()), 0);
     std::fclose(story_file);
     story_file = story;
-    EXPECT_NE(fake.output.find("Error writing save file"), std::string::npos);
+    EXPECT_EQ(fake.output, "Error writing save file");
     EXPECT_EQ(read_file(game_file()), earlier);
-    EXPECT_EQ(files_in(dir.path), (Names{"game.sav", "story.z5", "unreadable"})) << "no temporary file is left";
-
-    // The target cannot be replaced: the written copy is removed again.
-    std::filesystem::create_directories(dir.file("folder/inside"));
-    fake.output.clear();
-    EXPECT_EQ(save(dir.file("folder")), 0);
-    EXPECT_NE(fake.output.find("Error writing save file"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder/inside")));
-    EXPECT_EQ(files_in(dir.path), (Names{"folder", "game.sav", "story.z5", "unreadable"}));
 
     // A save that succeeds replaces the earlier file.
     EXPECT_EQ(save(game_file()), 1);
     EXPECT_NE(read_file(game_file()), earlier);
-    EXPECT_EQ(files_in(dir.path), (Names{"folder", "game.sav", "story.z5", "unreadable"}));
+    EXPECT_EQ(files_in(dir.path), (Names{"game.sav", "story.z5", "unreadable"}));
+}
+
+// A name that holds something other than a regular file is refused, and it is left alone.
+TEST_F(SaveGames, ASaveNeverReplacesWhatIsNotARegularFile) {
+    namespace fs = std::filesystem;
+    start(5);
+    fs::create_directories(dir.file("folder/inside"));
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string socket_path = dir.file("socket");
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket_path.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // A device node where one may be made (as root); the null device's numbers.
+    bool device = mknod(dir.file("device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    fs::create_symlink(dir.file("fifo"), dir.file("link to fifo"));
+    struct Case {
+        const char* name;
+        const char* reason;
+        fs::file_type type;
+    };
+    std::vector<Case> cases = {
+        {"folder", "Is a directory", fs::file_type::directory},
+        {"fifo", "Not a regular file", fs::file_type::fifo},
+        {"socket", "Not a regular file", fs::file_type::socket},
+        {"link to fifo", "Not a regular file", fs::file_type::fifo},
+    };
+    if (device) cases.push_back({"device", "Not a regular file", fs::file_type::character});
+    const Names before = files_in(dir.path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool table : {false, true}) {
+            fake.output.clear();
+            fake.file_answers.push_back(dir.file(c.name));
+            run_opcode(op_save, table ? std::initializer_list<zword>{0x400, 16} : std::initializer_list<zword>{});
+            EXPECT_EQ(global(g0), 0);
+            EXPECT_EQ(without_blanks(fake.output), without_blanks("Cannot save to " + dir.file(c.name) + ": " + c.reason));
+            EXPECT_EQ(fs::status(dir.file(c.name)).type(), c.type);
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(dir.file("folder/inside")));
+    EXPECT_EQ(files_in(dir.path), before) << "no temporary file is left";
+    close(listener);
+}
+
+TEST_F(SaveGames, ASaveOverAnotherKeepsItsPermissionBits) {
+    namespace fs = std::filesystem;
+    start(5);
+    for (fs::perms perms : {fs::perms(0600), fs::perms(0640), fs::perms(0664)}) {
+        SCOPED_TRACE(int(perms));
+        write_file(game_file(), Bytes{1});
+        fs::permissions(game_file(), perms);
+        ASSERT_EQ(save(game_file()), 1);
+        EXPECT_EQ(fs::status(game_file()).permissions(), perms);
+        EXPECT_EQ(restore(game_file()), 2);
+    }
+}
+
+// The temporary file's name is short, so that any name the folder allows can be saved to.
+TEST_F(SaveGames, TheLongestNameAFolderAllows) {
+    start(5);
+    for (size_t length : {200, 249, 250, 255}) {
+        SCOPED_TRACE(length);
+        std::string path = dir.file(std::string(length - 4, 'n') + ".sav");
+        ASSERT_EQ(save(path), 1) << fake.output;
+        EXPECT_EQ(restore(path), 2);
+        std::remove(path.c_str());
+    }
+}
+
+// A save inside a routine that the interpreter calls itself, here a timed input's routine,
+// cannot be restored: it is refused when it is made, and nothing is written.
+TEST_F(SaveGames, ASaveInATimedRoutineIsRefusedWhenItIsMade) {
+    for (const char* name : {"timed.sav", "timed.qzl"}) {
+        SCOPED_TRACE(name);
+        StoryBuilder story(5);
+        // save -> g1; rtrue
+        zword routine = story.routine(0x2000, 0, opext(0, {}) + Code{g1} + op0(0));
+        // read_char 1 3 routine -> g0; save -> g2; je g2 2 ?(to the quit); restore -> g3; quit
+        story.code(opv(22, {small(1), small(3), large(routine)}) + Code{g0} + opext(0, {}) + Code{g2} +
+                   op2(1, var(g2), small(2)) + Code{0xC0 | 6} + opext(1, {}) + Code{g3} + quit);
+        start_story(story.save(dir));
+        fake.output.clear();
+        fake.press(key_timeout);
+        std::string after = dir.file(std::string("after-") + name);
+        fake.file_answers = {dir.file(name), after, after};
+        ASSERT_EQ(continue_story(), RunEnd::quit);
+        EXPECT_EQ(global(g1), 0) << "the save in the routine";
+        EXPECT_EQ(fake.output, "Cannot save inside an interrupt routine");
+        EXPECT_FALSE(std::filesystem::exists(dir.file(name)));
+        EXPECT_EQ(global(g2), 2) << "the save after it, restored";
+        free_story();
+    }
 }
 
 TEST_F(SaveGames, ASaveWritesThroughNoPlantedLinkAndKeepsALinkAtItsName) {
@@ -364,7 +508,7 @@ TEST_F(SaveGames, ASaveWritesThroughNoPlantedLinkAndKeepsALinkAtItsName) {
     EXPECT_TRUE(fs::is_symlink(dir.file("link.sav")));
     ASSERT_EQ(save(game_file()), 1) << "the same game, to a plain file";
     EXPECT_EQ(read_file(dir.file("real/kept.sav")), read_file(game_file()));
-    EXPECT_EQ(files_in(dir.file("real")), Names{"kept.sav"});
+    EXPECT_EQ(files_in(dir.file("real")), Names{"kept.sav"}) << "no temporary file is left";
     EXPECT_EQ(restore(dir.file("link.sav")), 2);
 }
 

@@ -217,7 +217,10 @@ TEST_F(Loading, WriteBackDependsOnTheVersion) {
     for (int version : {3, 4, 5, 6}) {
         StoryBuilder story(version);
         for (int i = 30; i <= 45; ++i) story.byte(i, 0xEE);
+        // The compiler's own bytes (Inform writes its version at 60 to 63) stay in every version.
+        for (int i = 56; i <= 63; ++i) story.byte(i, 0xEE);
         ASSERT_EQ(try_start_story(saved(story, dir)), RunEnd::quit);
+        for (int i = 56; i <= 63; ++i) EXPECT_EQ(get_byte(zword(i)), 0xEE) << "version " << version << " byte " << i;
         for (int i = 30; i <= 45; ++i) {
             bool written = (version >= 4 && i <= 33) || (version >= 5 && (i <= 39 || i >= 44));
             if (!written) {

@@ -234,7 +234,9 @@ TEST_F(StreamsTest, ATranscriptThatCannotBeOpenedSaysSo) {
     flush_word_buffer();
     EXPECT_FALSE(transcript_active);
     EXPECT_EQ(get_byte(17) & 1, 0);
-    EXPECT_EQ(fake.row(1), "Cannot open file");
+    std::string shown = fake.screen();
+    std::erase_if(shown, [](char c) { return c == ' ' || c == '\n'; });
+    EXPECT_EQ(shown, "Cannotwriteto" + dir.file("missing/folder/x.scr") + ":Nosuchfileordirectory");
 }
 
 // Every write to /dev/full fails once it reaches the device, as on a full disk.

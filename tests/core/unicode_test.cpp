@@ -129,12 +129,12 @@ TEST_F(UnicodeTest, OutputStreamThreeStoresCodesOrQuestionMarks) {
                print_char('z') + output_stream(-3) + quit);
     start_story(story.save(dir));
     ASSERT_EQ(continue_story(), RunEnd::quit);
-    ASSERT_EQ(get_word(0x400), 5);
+    // The story's own code 3 stands for no character: it stores nothing.
+    ASSERT_EQ(get_word(0x400), 4);
     EXPECT_EQ(get_byte(0x402), 'A');
     EXPECT_EQ(get_byte(0x403), 155);
     EXPECT_EQ(get_byte(0x404), '?');
-    EXPECT_EQ(get_byte(0x405), '?');
-    EXPECT_EQ(get_byte(0x406), 'z');
+    EXPECT_EQ(get_byte(0x405), 'z');
 }
 
 TEST_F(UnicodeTest, ACharacterWithoutACodeIsOneCellWide) {

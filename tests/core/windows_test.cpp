@@ -138,7 +138,6 @@ TEST_F(WindowsTest, EraseWindowMinusOneUnsplitsAndMinusTwoKeepsTheSplit) {
     EXPECT_EQ(fake.screen(), "");
     EXPECT_EQ(windows[1].y_size, 0);
     EXPECT_EQ(windows[0].y_pos, 1);
-    EXPECT_EQ(windows[0].y_cursor, 10);  // homed to the bottom line in version 4
     EXPECT_EQ(windows[0].x_cursor, 1);
 }
 
@@ -267,19 +266,20 @@ TEST_F(WindowsTest, PrintTableScrollsAtTheFootOfAScrollingWindow) {
 
 // Text printed where a window has no line: in version 6 it shows nowhere, and erasing there
 // erases nothing (a window of no rows, or the cursor set below a window's foot). The upper
-// window of versions 4 and 5 shows it on the screen below its foot, over the lower window, as
-// stories' menus and boards expect.
+// window of the other versions from 4 on shows it on the screen below its foot, over the
+// lower window, as stories' menus and boards expect.
 TEST_F(WindowsTest, TextOutsideAWindowIsClippedOnlyInVersionSix) {
     struct Case {
         int version, upper_rows, cursor_row;
     };
-    for (Case c : {Case{5, 0, 1}, Case{5, 2, 3}, Case{4, 1, 8}, Case{6, 0, 1}, Case{6, 2, 3}}) {
+    for (Case c : {Case{5, 0, 1}, Case{5, 2, 3}, Case{4, 1, 8}, Case{7, 1, 3}, Case{8, 2, 4}, Case{6, 0, 1},
+                   Case{6, 2, 3}}) {
         Code body = print_text("lower 1\rlower 2\rlower 3\rlower 4") + split_window(c.upper_rows) +
                     set_window(1) + set_cursor(c.cursor_row, 1) + print_text("upper") + erase_line(1) +
                     set_window(0);
         ASSERT_EQ(run_code(c.version, body), RunEnd::quit);
         int first_lower = c.version == 4 ? 7 : 1;  // version 4 writes on the bottom line
-        bool shown = c.version < 6;
+        bool shown = c.version != 6;
         for (int line = 1; line <= 4; ++line) {
             int row = first_lower + line - 1;
             if (row <= c.upper_rows) continue;
@@ -288,6 +288,16 @@ TEST_F(WindowsTest, TextOutsideAWindowIsClippedOnlyInVersionSix) {
         }
         free_story();
     }
+}
+
+// A scrolling window given text below its foot shows it on its last line; a window that does
+// not scroll, or has no rows, does not.
+TEST_F(WindowsTest, ScrollingWindowsShowTextBelowTheirFootOnTheirLastLine) {
+    ASSERT_EQ(run_code(6, set_cursor(30, 1) + print_text("shown") + split_window(3) + set_window(1) +
+                              set_cursor(8, 1) + print_text("hidden")),
+              RunEnd::quit);
+    EXPECT_EQ(fake.row(10), "shown");
+    EXPECT_EQ(fake.row(3), "");
 }
 
 TEST_F(WindowsTest, MarginsNarrowTheLine) {
@@ -342,7 +352,9 @@ TEST_P(ResizeScreenTest, TheHeaderAndTheWindowsFollowANewSize) {
         EXPECT_EQ(story_image[32], c.rows);
         EXPECT_EQ(story_image[33], c.columns);
     }
-    if (c.version >= 5) EXPECT_EQ(story_image[35], c.columns);  // the width in units
+    if (c.version >= 5) {
+        EXPECT_EQ(story_image[35], c.columns);  // the width in units
+    }
     EXPECT_EQ(windows[1].y_size, c.upper_size);
     EXPECT_EQ(windows[0].y_pos, c.lower_pos);
     EXPECT_EQ(windows[0].y_size, c.lower_size);

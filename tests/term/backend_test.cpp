@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 
 #include "platform/term/terminal_backend.h"
 #include "resources/resources.h"
+#include "tests/terminal/rendition.h"
 #include "tests/ui/temp_folder.h"
 
 using namespace platform;
@@ -61,6 +63,10 @@ public:
         std::unique_lock lock(m_mutex);
         return m_drawn.wait_for(lock, std::chrono::seconds(60), [&] { return m_output.find(text) != std::string::npos; });
     }
+    std::string Output() {
+        std::lock_guard lock(m_mutex);
+        return m_output;
+    }
     void Resize(int columns, int rows) {
         winsize size{};
         size.ws_col = (unsigned short)columns;
@@ -86,16 +92,23 @@ struct FakeView : ViewWindow {
         if (message == WM_TIMER) {
             ++timer_ticks;
             if (on_timer) on_timer();
+        } else if (message == WM_PASTE) {
+            pasted.push_back(*reinterpret_cast<const std::string*>(lparam));
         } else {
             messages.emplace_back(message, wparam, lparam);
         }
         return 1;
     }
-    void OnDraw(DeviceContext& dc) override { dc.TextOut(0, 0, u"view\x18text", 9); }
+    void OnDraw(DeviceContext& dc) override {
+        if (draw) draw(dc);
+        else dc.TextOut(0, 0, u"view\x18text", 9);
+    }
 
     std::vector<Message> messages;
+    std::vector<std::string> pasted;
     int timer_ticks = 0;
     std::function<void()> on_timer;
+    std::function<void(DeviceContext&)> draw;
 };
 
 // Records the commands; Ctrl+Q's command ends the loop, and others may do more.
@@ -182,7 +195,7 @@ TEST_F(TerminalBackendTest, KeysReachTheViewAsCharactersAndVirtualKeys) {
     terminal.Type("ab ~\r\x7f\x08\t");
     terminal.Type("\033OA\033OB\033OD\033OC\033[A\033[B\033[D\033[C");  // both forms of the arrows
     terminal.Type("\033OH\033OF\033[1~\033[4~\033[3~\033[2~\033[5~\033[6~");
-    terminal.Type("\xC3\xA9\033[99;9~\x02");  // UTF-8 e-acute; an unknown key, Ctrl+B: nothing
+    terminal.Type("\xC3\xA9\033[99;9~\x02");  // UTF-8 e-acute; an unknown key: nothing; Ctrl+B
     terminal.Type("\x11");
     Run();
     EXPECT_EQ(view.messages,
@@ -190,17 +203,43 @@ TEST_F(TerminalBackendTest, KeysReachTheViewAsCharactersAndVirtualKeys) {
                                     character(8), character(8), character(9), key_down(0x26), key_down(0x28),
                                     key_down(0x25), key_down(0x27), key_down(0x26), key_down(0x28), key_down(0x25),
                                     key_down(0x27), key_down(0x24), key_down(0x23), key_down(0x24), key_down(0x23),
-                                    key_down(0x2E), key_down(0x2D), key_down(0x21), key_down(0x22), character(0xE9)}));
+                                    key_down(0x2E), key_down(0x2D), key_down(0x21), key_down(0x22), character(0xE9),
+                                    character(2)}));
     EXPECT_EQ(frame.commands, std::vector<int>{resources::command_exit});
 }
 
-TEST_F(TerminalBackendTest, CtrlLettersAreTheAcceleratorsAndNeverSignals) {
+TEST_F(TerminalBackendTest, ModifiedKeysFunctionKeysAndTheKeypadReachTheViewAsVirtualKeys) {
+    terminal.Type("\033[1;5D\033[1;5C\033[5;2~\033[6;2~\033[1;2A\033[3;5~");  // as the description names them
+    terminal.Type("\033OP\033OQ\033[15~\033[24~\033[1;2P\033[23;5~");           // F1, F2, F5, F12, Shift+F1, Ctrl+F11
+    terminal.Type("\033Op\033Oy");  // the keypad's 0 and 9 in its application mode
+    terminal.Type("\x11");
+    Run();
+    auto key = [](int virtual_key, intptr_t modifiers = 0) { return Message{WM_KEYDOWN, virtual_key, modifiers}; };
+    EXPECT_EQ(view.messages,
+              (std::vector<Message>{key(0x25, key_ctrl), key(0x27, key_ctrl), key(0x21, key_shift), key(0x22, key_shift),
+                                    key(0x26, key_shift), key(0x2E, key_ctrl), key(vk_f1), key(vk_f1 + 1),
+                                    key(vk_f1 + 4), key(vk_f1 + 11), key(vk_f1, key_shift), key(vk_f1 + 10, key_ctrl),
+                                    key(vk_numpad0), key(vk_numpad0 + 9)}));
+}
+
+TEST_F(TerminalBackendTest, APasteIsTextForTheViewNeverKeysOrShortcuts) {
+    terminal.Type("\033[200~take l\xC3\xA4mp\x11\x0f\r\033OP\033[1;5D\033f");
+    terminal.Type("\033[201~");
+    terminal.Type("\033[200~\033[201~x");  // an empty paste gives nothing
+    terminal.Type("\x11");
+    Run();
+    EXPECT_EQ(view.pasted, std::vector<std::string>{"take l\xC3\xA4mp\x11\x0f\r\033OP\033[1;5D\033f"});
+    EXPECT_EQ(view.messages, std::vector<Message>{character('x')});
+    EXPECT_EQ(frame.commands, std::vector<int>{resources::command_exit});
+}
+
+TEST_F(TerminalBackendTest, CtrlLettersAreTheAcceleratorsOrGoToTheViewAndNeverSignals) {
     terminal.Type("\x03\x1a\x13\x0e\x0f\x18\x16\x01\x11");
     Run();
     EXPECT_EQ(frame.commands, (std::vector<int>{resources::command_copy, resources::command_undo_edit,
                                                 resources::command_save, resources::command_new, resources::command_open,
                                                 resources::command_cut, resources::command_paste, resources::command_exit}));
-    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(view.messages, std::vector<Message>{character(1)});  // Ctrl+A, for the line editor
 }
 
 TEST_F(TerminalBackendTest, AltLettersOpenAPopupOrAreTheViewsHotKeys) {
@@ -229,13 +268,14 @@ TEST_F(TerminalBackendTest, ClicksGoToTheViewInPixelsOrToTheBar) {
     terminal.Type("\033[<0;1;1M\033[<0;1;1m");    // the first cell
     terminal.Type("\033[<0;15;25M\033[<0;15;25m");  // [Look]
     terminal.Type("\033[<0;71;25M\033[<0;71;25m");  // nothing there on the bar
-    terminal.Type("\033[<2;5;5M\033[<64;5;5M");     // the right button and the wheel: nothing
+    terminal.Type("\033[<2;5;5M\033[<64;5;5M\033[<65;5;5M");  // the right button: nothing; the wheel
     terminal.Type("\033[<0;3;25M\033[<35;3;10M\033[<0;3;25m");  // File opens, the pointer moves
     terminal.Type("\033[<0;60;2M\033[<0;60;2m");    // a click elsewhere only closes it
     terminal.Type("\033[M 5&\033[M#5&");             // the older kind of report: column 20, row 5
     terminal.Type("z\x11");
     Run();
     EXPECT_EQ(view.messages, (std::vector<Message>{{WM_LBUTTONDOWN, 84, 40}, {WM_LBUTTONDOWN, 4, 8},
+                                                   {WM_MOUSEWHEEL, 3, 0}, {WM_MOUSEWHEEL, -3, 0},
                                                    {WM_LBUTTONDOWN, 164, 88}, character('z')}));
     EXPECT_EQ(frame.commands, (std::vector<int>{resources::command_look, resources::command_exit}));
 }
@@ -317,6 +357,23 @@ TEST_F(TerminalBackendTest, ADialogTakesTheKeysUntilItEnds) {
     EXPECT_EQ(view.messages, std::vector<Message>{character('x')});
 }
 
+TEST_F(TerminalBackendTest, APasteIntoADialogIsTypedIntoItsFieldWithoutItsControls) {
+    struct Handler : DialogHandler {
+        std::string name;
+        void OnButton(Dialog& dialog, int control) override {
+            name = dialog.GetText(resources::macro_name);
+            DialogHandler::OnButton(dialog, control);
+        }
+    } handler;
+    frame.actions[resources::command_new] = [&] { backend.RunDialog(resources::macro_dialog, handler); };
+    terminal.Type("\x0e\t\t\t");  // Ctrl+N opens it; Tab to the name
+    terminal.Type("\033[200~lo\rok\x11\033[201~\r");  // Enter after the paste presses OK
+    terminal.Type("\x11");
+    Run();
+    EXPECT_EQ(handler.name, "look");
+    EXPECT_TRUE(view.pasted.empty());
+}
+
 TEST_F(TerminalBackendTest, TheFileDialogOfAnotherThreadReturnsThePathChosen) {
     TempFolder folder;
     std::optional<std::string> chosen;
@@ -337,4 +394,68 @@ TEST_F(TerminalBackendTest, TheFileDialogOfAnotherThreadReturnsThePathChosen) {
     interpreter.join();
     ASSERT_TRUE(chosen);
     EXPECT_EQ(*chosen, fs::path(folder.path).lexically_normal().string() + "/game.sav");
+}
+
+TEST_F(TerminalBackendTest, StylesAndTheDisplaysOwnColoursAreWhatTheTerminalIsTold) {
+    FontHandle italic = backend.CreateFont({0, 0, false, true}), bold = backend.CreateFont({0, 0, true, false}),
+               both = backend.CreateFont({0, 0, true, true}), plain = backend.CreateFont({});
+    view.draw = [&](DeviceContext& dc) {
+        auto draw = [&](int row, const char16_t* text, FontHandle font, Colour text_colour, Colour back_colour) {
+            dc.SelectFont(font);
+            dc.SetTextColour(text_colour);
+            dc.SetBackColour(back_colour);
+            dc.TextOut(0, 16 * row, text, 5);
+        };
+        draw(0, u"plain", plain, colour_default_foreground, colour_default_background);
+        draw(1, u"slant", italic, colour_default_foreground, colour_default_background);
+        draw(2, u"heavy", bold, colour_default_foreground, colour_default_background);
+        draw(3, u"boths", both, colour_default_foreground, colour_default_background);
+        draw(4, u"swaps", plain, colour_default_background, colour_default_foreground);
+        draw(5, u"reds.", plain, Rgb(255, 0, 0), colour_default_background);
+        draw(6, u"blues", plain, colour_default_background, Rgb(0, 0, 255));
+        draw(7, u"black", plain, Rgb(0, 0, 0), Rgb(255, 255, 255));
+    };
+    RunUntilSentQuit();
+    ASSERT_TRUE(terminal.WaitForOutput("black"));
+    Rendition shown(terminal.Output());
+    auto look_of = [&](const std::string& word) {
+        Look look{true, true, true, "none", "none"};
+        shown.LookOf(word, look);
+        return look;
+    };
+    EXPECT_EQ(look_of("plain"), Look{});
+    EXPECT_EQ(look_of("slant"), (Look{false, true, false, "", ""}));
+    EXPECT_EQ(look_of("heavy"), (Look{true, false, false, "", ""}));
+    EXPECT_EQ(look_of("boths"), (Look{true, true, false, "", ""}));
+    EXPECT_EQ(look_of("swaps"), (Look{false, false, true, "", ""}));
+    EXPECT_EQ(look_of("reds."), (Look{false, false, false, "5;196;", ""}));
+    EXPECT_EQ(look_of("blues"), (Look{false, false, true, "5;21;", ""}));  // reversed: the terminal's background as text
+    EXPECT_EQ(look_of("black"), (Look{false, false, false, "5;16;", "5;231;"}));
+}
+
+// The loop sleeps with no timer to wake it: only the invalidation itself can have it draw.
+TEST_F(TerminalBackendTest, AnInvalidationFromAnotherThreadIsDrawnAtOnce) {
+    std::atomic<int> draws{0};
+    view.draw = [&](DeviceContext& dc) {
+        ++draws;
+        dc.TextOut(0, 0, u"drawn", 5);
+    };
+    auto wait_for_draw = [&](int count) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (draws < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return draws >= count;
+    };
+    bool redrawn = false;
+    std::thread interpreter([&] {
+        if (wait_for_draw(1)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the loop is asleep by now
+            backend.Invalidate(false);
+            redrawn = wait_for_draw(2);
+        }
+        backend.Send([&] { backend.Quit(); });
+    });
+    Run();
+    interpreter.join();
+    EXPECT_TRUE(redrawn);
 }

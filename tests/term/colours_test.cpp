@@ -86,3 +86,37 @@ TEST(TerminalColours, MonochromeShowsLighterTextInReverse) {
     EXPECT_TRUE(terminal_colours(palette[2], palette[1], ColourDepth::monochrome).reverse);
     EXPECT_FALSE(terminal_colours(palette[3], palette[3], ColourDepth::monochrome).reverse);
 }
+
+struct DisplayColourCase {
+    Colour text, back;
+    TerminalColours colours;  // on a 256-colour terminal
+};
+
+class DisplayColours : public ::testing::TestWithParam<DisplayColourCase> {};
+
+// The terminal's own colours are -1 in their own place; in each other's, reverse video.
+TEST_P(DisplayColours, AreTheTerminalsOwn) {
+    EXPECT_EQ(terminal_colours(GetParam().text, GetParam().back, ColourDepth::palette256), GetParam().colours);
+}
+
+constexpr Colour own_text = platform::colour_default_foreground, own_back = platform::colour_default_background;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DisplayColours,
+    ::testing::Values(DisplayColourCase{own_text, own_back, {-1, -1, false}},
+                      DisplayColourCase{own_back, own_text, {-1, -1, true}},
+                      DisplayColourCase{Rgb(255, 0, 0), own_back, {196, -1, false}},
+                      DisplayColourCase{own_text, Rgb(0, 0, 255), {-1, 21, false}},
+                      DisplayColourCase{own_back, Rgb(255, 0, 0), {196, -1, true}},
+                      DisplayColourCase{Rgb(0, 0, 255), own_text, {-1, 21, true}},
+                      DisplayColourCase{own_text, own_text, {-1, -1, false, true}},
+                      DisplayColourCase{own_back, own_back, {-1, -1, false, true}}));
+
+TEST(DisplayColours, AreTheTerminalsOwnAtEveryDepth) {
+    for (ColourDepth depth : {ColourDepth::monochrome, ColourDepth::basic, ColourDepth::direct}) {
+        EXPECT_EQ(terminal_colours(own_text, own_back, depth), (TerminalColours{-1, -1, false}));
+        EXPECT_EQ(terminal_colours(own_back, own_text, depth), (TerminalColours{-1, -1, true}));
+    }
+    EXPECT_EQ(terminal_colours(Rgb(255, 0, 0), own_back, ColourDepth::basic), (TerminalColours{1, -1, false}));
+    EXPECT_EQ(terminal_colours(Rgb(255, 0, 0), own_back, ColourDepth::direct), (TerminalColours{0xFF0000, -1, false}));
+}

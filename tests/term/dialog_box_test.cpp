@@ -214,3 +214,31 @@ TEST(BoxOrigin, CentresTheBoxOrPutsItAtTheEdge) {
     EXPECT_EQ(top, 0);
     EXPECT_EQ(left, 0);
 }
+
+TEST(BoxOrigin, MovesABoxLargerThanTheScreenOnlyAsFarAsItsFocusNeeds) {
+    int top, left;
+    box_origin({12, 38}, 12, 40, top, left, {10, 16, 1, 6});  // the About box's OK button at 40 x 12
+    EXPECT_EQ(top, -1);
+    EXPECT_EQ(left, 0);
+    box_origin({12, 38}, 12, 40, top, left, {1, 2, 1, 6});
+    EXPECT_EQ(top, 0);
+    box_origin({30, 100}, 10, 40, top, left, {29, 94, 1, 6});  // never past the far border
+    EXPECT_EQ(top, 10 - 32);
+    EXPECT_EQ(left, 40 - 102);
+}
+
+TEST(MessageBoxes, AreLaidOutAgainWithTheirText) {
+    CellSize inside;
+    std::string text = "Setting this option may result in irregular spacing";
+    platform::DialogHandler handler;
+    std::vector<DialogItem> wide = message_items(text, "Tellmoor", 25, 80, inside);
+    DialogBox box("Tellmoor", inside, wide, handler);
+    CellSize narrow;
+    std::vector<DialogItem> items = message_items(text, "Tellmoor", 12, 24, narrow);
+    box.Relayout(narrow, items);
+    EXPECT_EQ(box.Interior(), narrow);
+    EXPECT_EQ(box.Fields()[0].text, items[0].text);
+    EXPECT_EQ(box.Fields()[1].item.rect, items[1].rect);
+    box.Relayout(inside, {});  // not the box's items: nothing changes
+    EXPECT_EQ(box.Interior(), narrow);
+}

@@ -175,3 +175,41 @@ TEST_F(FileDialogWalk, AnEmptyNameMakesTheButtonTakeTheListsEntry) {
     EXPECT_EQ(dialog->Folder(), normal_path(root + "/saves"));
     EXPECT_FALSE(dialog->Box().Ended());
 }
+
+// Every control of the box inside it, none over another.
+static void ExpectLaidOutInside(const DialogBox& box) {
+    CellSize inside = box.Interior();
+    const auto& fields = box.Fields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const CellRect& rect = fields[i].item.rect;
+        EXPECT_GE(rect.top, 0);
+        EXPECT_LE(rect.top + rect.rows, inside.rows) << "control " << fields[i].item.id;
+        EXPECT_LE(rect.left + rect.columns, inside.columns) << "control " << fields[i].item.id;
+        for (size_t k = 0; k < i; ++k) {
+            const CellRect& other = fields[k].item.rect;
+            bool meet = rect.rows > 0 && other.rows > 0 && rect.top < other.top + other.rows &&
+                        other.top < rect.top + rect.rows && rect.left < other.left + other.columns &&
+                        other.left < rect.left + rect.columns;
+            EXPECT_FALSE(meet) << "controls " << fields[i].item.id << " and " << fields[k].item.id;
+        }
+    }
+}
+
+TEST_F(FileDialogWalk, IsLaidOutAgainForANewScreenKeepingWhatItHolds) {
+    auto dialog = Open(false, "keep.sav");
+    DialogBox& box = dialog->Box();
+    box.SetListSelection(FileDialogBox::file_list, 3);
+    std::string selected = box.GetText(FileDialogBox::file_list);
+    for (auto [rows, columns] : {std::pair{12, 40}, std::pair{5, 20}, std::pair{40, 120}}) {
+        ASSERT_TRUE(box.on_resize);
+        box.on_resize(rows, columns);
+        EXPECT_LE(box.Interior().rows + 2, rows);
+        EXPECT_LE(box.Interior().columns + 2, columns);
+        ExpectLaidOutInside(box);
+        EXPECT_EQ(box.GetText(FileDialogBox::file_name), "keep.sav");
+        EXPECT_EQ(box.GetText(FileDialogBox::file_list), selected);
+    }
+    box.on_resize(12, 24);
+    EXPECT_EQ(box.GetText(FileDialogBox::folder_label).substr(0, 3), "...");  // the path's end, fitted
+    EXPECT_LE(int(box.GetText(FileDialogBox::folder_label).size()), box.Interior().columns - 2);
+}

@@ -3,13 +3,16 @@
 // test shows the screen it saw.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "tests/terminal/rendition.h"
 #include "tests/terminal/tmux.h"
 #include "tests/ui/temp_folder.h"
 
@@ -41,9 +44,10 @@ protected:
 
     // Tellmoor with the arguments, in the test's folder, with settings of its own. When it
     // ends, the shell says how, and whether the terminal's modes are as they were before.
-    Tmux& Start(const std::string& arguments, int columns = 80, int rows = 25) {
+    Tmux& Start(const std::string& arguments, int columns = 80, int rows = 25,
+                const std::string& terminal_type = "xterm-256color") {
         std::string dir = shell_quoted(folder.path.string());
-        std::string command = "cd " + dir + " && saved=$(stty -g); env TERM=xterm-256color LANG=C.UTF-8 HOME=" + dir +
+        std::string command = "cd " + dir + " && saved=$(stty -g); env TERM=" + terminal_type + " LANG=C.UTF-8 HOME=" + dir +
                               " XDG_CONFIG_HOME=" + dir + "/config " + TELLMOOR_EXECUTABLE + " " + arguments +
                               "; status=$?; if [ \"$saved\" = \"$(stty -g)\" ]; then echo \"[exit $status, terminal restored]\";"
                               " else echo \"[exit $status]\"; fi; sleep 600";
@@ -272,7 +276,7 @@ TEST_F(TerminalTest, AMacroIsAddedKeptAndUsed) {
     ASSERT_TRUE(Prompt());
     tmux->Keys("M-m");
     ASSERT_TRUE(ClickOn("Edit Macros"));
-    ASSERT_TRUE(Shows("Macros"));
+    ASSERT_TRUE(Shows("Action:"));  // the dialog (the popup also shows "Macros")
     int column, row;
     ASSERT_TRUE(tmux->Find("Name:", column, row)) << tmux->Screen();
     tmux->Click(column + 8, row);
@@ -346,4 +350,98 @@ TEST_F(TerminalTest, NoKeyEndsTheGameByAccidentAndCtrlQLeavesTheTerminalUsable) 
     EXPECT_TRUE(Shows("You are empty-handed."));
     tmux->Keys("C-q");
     EXPECT_TRUE(Shows("[exit 0, terminal restored]"));
+}
+
+TEST_F(TerminalTest, ATerminalThatCannotMoveItsCursorIsSaidAndPlaysLineByLine) {
+    Start("lantern.z5", 80, 25, "dumb");
+    EXPECT_TRUE(Shows("tellmoor: TERM=dumb cannot move the cursor; the story is played line by line"));
+    EXPECT_TRUE(Shows("You can see a note here."));
+    tmux->Type("read note");
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows("The note reads, in a hurried hand"));
+    EXPECT_TRUE(Hides("File  Options"));  // no command bar: the terminal's own lines
+    tmux->Keys("C-d");  // the end of the input ends the story
+    EXPECT_TRUE(Shows("[exit 0, terminal restored]"));
+}
+
+TEST_F(TerminalTest, TheSaveDialogFitsTheScreenAndIsLaidOutAgainOnAResize) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Prompt());
+    tmux->Resize(40, 12);
+    tmux->Type("save");
+    tmux->Keys("Enter");
+    ASSERT_TRUE(Shows("Name: lantern.sav"));
+    EXPECT_TRUE(Shows("[ Save ] [ Cancel ]"));
+    tmux->Keys("Escape");
+    ASSERT_TRUE(Shows("Failed."));
+
+    tmux->Resize(80, 25);
+    ASSERT_TRUE(Shows("[Inventory]"));  // the bar at the new width
+    ASSERT_TRUE(Command("save"));
+    int column = -1, row = -1;
+    ASSERT_TRUE(Shows("Name: lantern.sav"));
+    ASSERT_TRUE(tmux->Find("Name: lantern.sav", column, row));
+    EXPECT_EQ(column, 6);  // a box of 72 columns, centred
+    // Each new size lays the box out again: it fits, and stands in the middle.
+    for (auto [columns, rows, name_column, name_row] : {std::tuple{40, 12, 2, 9}, std::tuple{100, 30, 16, 23}}) {
+        tmux->Resize(columns, rows);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(tmux->Find("Name: lantern.sav", column, row) && column == name_column && row == name_row) &&
+               std::chrono::steady_clock::now() < deadline) {
+        }
+        EXPECT_EQ(column, name_column) << tmux->Screen();
+        EXPECT_EQ(row, name_row) << tmux->Screen();
+        EXPECT_TRUE(Shows("[ Save ] [ Cancel ]"));
+    }
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows("Ok."));
+    EXPECT_TRUE(fs::exists(folder.path / "lantern.sav"));
+}
+
+TEST_F(TerminalTest, PastedTextIsNeverTakenForKeysOrShortcuts) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Prompt());
+    tmux->Paste("quit\x11\x0f\r\x1b[21~");  // Ctrl+Q, Ctrl+O, Enter and F10 inside
+    tmux->Keys("Escape");                    // whatever the line holds now is erased
+    ASSERT_TRUE(Command("inventory"));
+    EXPECT_TRUE(Shows("You are empty-handed."));
+    EXPECT_TRUE(Hides("[exit"));
+    EXPECT_TRUE(Hides("Open Story File"));
+}
+
+// Each style as the terminal shows it: italic alone is not bold.
+TEST_F(TerminalTest, EachTextStyleIsShownAsItself) {
+    fs::copy_file(fs::path(TELLMOOR_FIXTURES) / "terminal/fixtures/styles.z5", folder.path / "styles.z5");
+    fs::create_directories(folder.path / "config/Vorlix");
+    std::ofstream(folder.path / "config/Vorlix/Tellmoor.ini") << "[Defaults]\nUseStyles=1\nShowComp=0\n";
+    Start("styles.z5");
+    ASSERT_TRUE(Shows("reversed"));
+    ASSERT_TRUE(Prompt());
+    Rendition shown(tmux->ScreenWithAttributes());
+    struct Case {
+        const char* word;
+        bool bold, italic;
+    };
+    for (Case expected : {Case{"roman", false, false}, Case{"slanted", false, true}, Case{"heavy", true, false},
+                          Case{"boldslant", true, true}}) {
+        Look look;
+        ASSERT_TRUE(shown.LookOf(expected.word, look)) << shown.Text();
+        EXPECT_EQ(look.bold, expected.bold) << expected.word << ": " << look;
+        EXPECT_EQ(look.italic, expected.italic) << expected.word << ": " << look;
+    }
+}
+
+// A story that reads single keys gets the Z-machine's codes of what the terminal sends.
+TEST_F(TerminalTest, FunctionKeysTheKeypadAndModifiedKeysReachAStoryAsTheirCodes) {
+    fs::copy_file(fs::path(TELLMOOR_FIXTURES) / "fixtures/view/play.z5", folder.path / "play.z5");
+    Start("play.z5");
+    ASSERT_TRUE(Shows("[MORE]"));
+    tmux->Keys("Space");
+    ASSERT_TRUE(Shows("First line?"));
+    ASSERT_TRUE(Command("a"));
+    ASSERT_TRUE(Shows("Second line?"));
+    ASSERT_TRUE(Command("b"));
+    ASSERT_TRUE(Shows("Keys?"));
+    tmux->Keys("F1 F12 S-F1 KP0 KP9 C-Left F5 a Enter");
+    EXPECT_TRUE(Shows("\n133 144 133 145 154 131 137 97 13"));
 }

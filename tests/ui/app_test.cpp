@@ -192,35 +192,39 @@ TEST_F(AppTest, TheExitWritesTheUsersSettings) {
 struct DamagedCase {
     const char* name;
     std::string text;
+    std::string bad_line;  // as the message names it
+    int font_height;       // as read from the other lines
 };
 
 class DamagedSettings : public AppTest, public ::testing::WithParamInterface<DamagedCase> {};
 
-TEST_P(DamagedSettings, GiveTheDefaultsAndAMessageAndAreKeptUntilTheExit) {
+TEST_P(DamagedSettings, NameTheBadLineTakeTheOthersAndKeepItAtTheExit) {
     WriteSettings(GetParam().text);
     ASSERT_TRUE(Start());
-    EXPECT_TRUE(store->Damaged());
+    EXPECT_FALSE(store->Damaged());
     ASSERT_EQ(backend.message_boxes.size(), 1u);
     EXPECT_NE(backend.message_boxes[0].find(SettingsPath()), std::string::npos);
-    EXPECT_EQ(user_options.font_height, 0);
+    EXPECT_NE(backend.message_boxes[0].find(GetParam().bad_line), std::string::npos) << backend.message_boxes[0];
+    EXPECT_EQ(user_options.font_height, GetParam().font_height);
     EXPECT_EQ(user_options.macro_count, 1);
-    // The macros' OK does not write the file yet.
-    backend.dialog_scripts.push_back([](platform::HeadlessDialog& dialog) { dialog.Press(platform::dialog_ok); });
-    backend.Command(command_edit_macros);
-    EXPECT_EQ(ReadSettings(), GetParam().text);
+    backend.Command(command_bold_font);
     EXPECT_TRUE(app->ExitInstance());
-    platform::ProfileStore written(SettingsPath());
-    EXPECT_FALSE(written.Damaged());
-    EXPECT_EQ(written.GetInt("Defaults", "FontHeight", -1), 0);
-    EXPECT_EQ(written.GetString("Defaults", "MacroName1", ""), "Macro1");
+    std::string written = ReadSettings();
+    EXPECT_NE(written.find(GetParam().text), std::string::npos) << "every line as it was: " << written;
+    platform::ProfileStore again(SettingsPath());
+    EXPECT_EQ(again.GetInt("Defaults", "Style", -1), 2);
+    EXPECT_EQ(again.GetInt("Defaults", "FontHeight", -1), GetParam().font_height);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedSettings,
-    ::testing::Values(DamagedCase{"StrayLine", "[Defaults]\nFontHeight=14\nnot a setting\n"},
-                      DamagedCase{"NoKey", "[Defaults]\nFontHeight=14\n=3\n"},
-                      DamagedCase{"ZeroByte", std::string("[Defaults]\nFontHeight=14\nStyle=\0\n", 33)},
-                      DamagedCase{"UnclosedSection", "[Defaults\nFontHeight=14\n"}),
+    ::testing::Values(DamagedCase{"StrayLine", "[Defaults]\nFontHeight=14\nnot a setting\n",
+                                  "line 3 is not understood: not a setting", 14},
+                      DamagedCase{"NoKey", "[Defaults]\nFontHeight=14\n=3\n", "line 3 is not understood: =3", 14},
+                      DamagedCase{"ZeroByte", std::string("[Defaults]\nFontHeight=14\nStyle=\0\n", 33),
+                                  "line 3 is not understood: Style=", 14},
+                      DamagedCase{"UnclosedSection", "[Defaults\nFontHeight=14\n",
+                                  "line 1 is not understood: [Defaults", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppTest, AnUnreadableSettingsFileIsReportedAndCannotBeWritten) {

@@ -157,6 +157,20 @@ TEST_F(BatchRun, TextUnderTheGrowingUpperWindowIsPrintedBeforeItIsCovered) {
     EXPECT_LT(kept, out.find("After."));
 }
 
+// A box that the upper window draws over a line already printed comes out as its own line,
+// once; the line under it is not printed again, cut by the box, when it scrolls away.
+TEST_F(BatchRun, ABoxOverTextAlreadyPrintedIsPrintedOnItsOwn) {
+    ASSERT_EQ(Run(TELLMOOR_FIXTURES "/screen/box.z5", "x\n"), 0);
+    EXPECT_TRUE(out.starts_with("You open the panel, revealing a dark passage leading down.\n"
+                                ">x\n"
+                                "                   much of a maze.\n"
+                                "Line 1.\n"))
+        << out;
+    EXPECT_EQ(Count(out, "panel"), 1) << out;
+    EXPECT_EQ(Count(out, "maze"), 1) << out;
+    EXPECT_TRUE(out.ends_with("Line 30.\n")) << out;
+}
+
 TEST_F(BatchRun, TheEndOfInputEndsTheStoryAndClosesItsRecording) {
     std::string recording = (dir / "game.rec").string();
     ASSERT_EQ(Run(std::string(TELLMOOR_STORIES "/lantern.z5"),
@@ -165,6 +179,16 @@ TEST_F(BatchRun, TheEndOfInputEndsTheStoryAndClosesItsRecording) {
     EXPECT_NE(out.find("[" TELLMOOR_STORIES "/lantern.rec]"), std::string::npos);
     EXPECT_EQ(Read(recording), "read note\nopen drawer\n");
     EXPECT_EQ(out.back(), '\n');
+}
+
+// Batch has no [MORE]: playback asks nothing, and the next line is the story's again.
+TEST_F(BatchRun, PlaybackAsksNoQuestion) {
+    std::string recording = (dir / "game.rec").string();
+    std::ofstream(recording) << "read note\n";
+    ASSERT_EQ(Run(std::string(TELLMOOR_STORIES "/lantern.z5"), "[1001]\n" + recording + "\nopen drawer\n"), 0);
+    EXPECT_EQ(out.find("MORE prompts"), std::string::npos) << out;
+    EXPECT_NE(out.find("Continue input...\nread note\nThe note reads"), std::string::npos) << out;
+    EXPECT_NE(out.find(">open drawer\n"), std::string::npos) << out;
 }
 
 TEST_F(BatchRun, ANulByteInALineDropsOnlyItself) {
@@ -216,6 +240,37 @@ TEST_F(BatchRun, CharactersAboveAsciiAreWrittenAsUtf8) {
     std::ofstream(dir / "char.z5", std::ios::binary) << tiny_story("\xE5\x7F\x9B\xBB\xBA");
     EXPECT_EQ(Run((dir / "char.z5").string(), ""), 0);
     EXPECT_NE(out.find("\xC3\xA4\n"), std::string::npos) << out;
+}
+
+// A lost output ends the story as the end of input does, its recording written, with a
+// message and status 1 (a write error) or 141 (a closed pipe, 128 + SIGPIPE).
+TEST_F(BatchRun, ALostOutputEndsTheStoryWithItsFilesWritten) {
+    struct Case {
+        const char* name;
+        const char* output;  // the shell's redirection of standard output
+        int status;
+        const char* message;
+    };
+    std::string turns;
+    for (int i = 0; i < 3000; ++i) turns += "look\n";
+    std::string recording = (dir / "game.rec").string();
+    std::ofstream(dir / "input") << "[1000]\n" + recording + "\n" + turns;
+    for (Case c : {Case{"full", "> /dev/full", 1, "No space left on device"},
+                   Case{"closed", ">&-", 1, "Bad file descriptor"},
+                   Case{"pipe", "| head -c 1 > /dev/null", 141, "Broken pipe"}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove(recording);
+        std::string command = std::string("{ ") + TELLMOOR_EXECUTABLE + " " TELLMOOR_STORIES "/lantern.z5 < " +
+                              (dir / "input").string() + " 2> " + (dir / "err").string() + "; echo $? > " +
+                              (dir / "status").string() + "; } " + c.output;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(std::stoi(Read(dir / "status")), c.status);
+        EXPECT_NE(Read(dir / "err").find(std::string("tellmoor: cannot write the output: ") + c.message),
+                  std::string::npos)
+            << Read(dir / "err");
+        std::string recorded = Read(recording);
+        EXPECT_TRUE(recorded.starts_with("look\n") && recorded.ends_with("\n")) << recorded.substr(0, 100);
+    }
 }
 
 // A signal during a read ends the input there: the story ends cleanly, with its last screen

@@ -88,11 +88,14 @@ TEST_F(SettingsTest, TheStoreKeepsOtherSectionsAndSkipsCommentsAndBadNumbers) {
 }
 
 TEST_F(SettingsTest, AFailedSaveLeavesTheOldFileAndNoTemporaryOne) {
-    // A folder in the file's place cannot be replaced by the new file.
+    // A folder in the file's place can neither be read nor replaced by the new file.
     fs::create_directories(fs::path(path) / "in the way");
     platform::ProfileStore store(path);
+    EXPECT_TRUE(store.Damaged());
+    EXPECT_EQ(store.Problem(), "it cannot be read: Is a directory");
     store.WriteInt("Defaults", "Style", 2);
     EXPECT_FALSE(store.Save());
+    EXPECT_EQ(store.SaveError(), "Is a directory");
     EXPECT_TRUE(fs::is_directory(path));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "Vorlix"), fs::directory_iterator()), 1);
 }
@@ -100,32 +103,129 @@ TEST_F(SettingsTest, AFailedSaveLeavesTheOldFileAndNoTemporaryOne) {
 struct StoreCase {
     const char* name;
     std::string text;
-    bool damaged;
+    std::string problem;  // empty: every line is understood
 };
 
 class StoreFile : public SettingsTest, public ::testing::WithParamInterface<StoreCase> {};
 
-TEST_P(StoreFile, IsDamagedUnlessEveryLineIsUnderstood) {
+// A line that is not understood is named, and the good lines are taken all the same.
+TEST_P(StoreFile, NamesTheFirstLineThatIsNotUnderstoodAndTakesTheOthers) {
     fs::create_directories(dir / "Vorlix");
     std::ofstream(path, std::ios::binary) << GetParam().text;
     platform::ProfileStore store(path);
-    EXPECT_EQ(store.Damaged(), GetParam().damaged);
-    // A damaged file gives nothing, not the part before the damage.
-    EXPECT_EQ(store.GetInt("Defaults", "Style", -1), GetParam().damaged ? -1 : 2);
+    EXPECT_FALSE(store.Damaged());
+    EXPECT_EQ(store.Problem(), GetParam().problem);
+    EXPECT_EQ(store.GetInt("Defaults", "Style", -1), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StoreFile,
-    ::testing::Values(StoreCase{"Plain", "[Defaults]\nStyle=2\n", false},
+    ::testing::Values(StoreCase{"Plain", "[Defaults]\nStyle=2\n", ""},
                       StoreCase{"CommentsBlanksAndCrLf",
-                                "; mine\r\n\r\n# too\r\n[Defaults]\r\n Style = 2 \r\n", false},
-                      StoreCase{"EmptyValueAndNoFinalLineEnd", "[Defaults]\nCurrentDir=\nStyle=2",
-                                false},
-                      StoreCase{"LineWithoutEquals", "[Defaults]\nStyle=2\nStyle\n", true},
-                      StoreCase{"EmptyKey", "[Defaults]\nStyle=2\n = 4\n", true},
-                      StoreCase{"UnclosedSection", "[Defaults]\nStyle=2\n[Other\n", true},
-                      StoreCase{"ZeroByte", std::string("[Defaults]\nStyle=2\n\0", 20), true}),
+                                "; mine\r\n\r\n# too\r\n[Defaults]\r\n Style = 2 \r\n", ""},
+                      StoreCase{"EmptyValueAndNoFinalLineEnd", "[Defaults]\nCurrentDir=\nStyle=2", ""},
+                      StoreCase{"LineWithoutEquals", "[Defaults]\nUseCols 1\nStyle=2\nStyle\n",
+                                "line 2 is not understood: UseCols 1"},
+                      StoreCase{"EmptyKey", "[Defaults]\nStyle=2\n = 4\n", "line 3 is not understood: = 4"},
+                      StoreCase{"UnclosedSection", "[Defaults]\nStyle=2\n[Other\n",
+                                "line 3 is not understood: [Other"},
+                      StoreCase{"ZeroByte", std::string("[Defaults]\nStyle=2\nA=\0", 22),
+                                "line 3 is not understood: A="}),
     [](const auto& info) { return std::string(info.param.name); });
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The file is the player's: comments, lines that are not understood and keys of others stay
+// as they are, and a value the program did not change is not written over.
+TEST_F(SettingsTest, EveryLineThatIsNotOursStaysAsItIs) {
+    fs::create_directories(dir / "Vorlix");
+    const std::string text =
+        "; my settings\n[Defaults]\nUseCols 1\nFontHeight = 13 \nNumMacros=2\nMacroName2=Wait\n"
+        "MacroAction2=wait\nMine=kept\n\n[Elsewhere]\nStyle=9\n";
+    std::ofstream(path, std::ios::binary) << text;
+    platform::ProfileStore store(path);
+    load_settings(store);
+    EXPECT_EQ(user_options.font_height, 13);
+    EXPECT_EQ(user_options.macro_names[1], "Wait");
+    save_settings(store);
+    save_macro_settings(store);
+    ASSERT_TRUE(store.Save()) << store.SaveError();
+    EXPECT_EQ(read_text(path), "; my settings\n[Defaults]\nUseCols 1\nFontHeight = 13 \nNumMacros=2\nMacroName2=Wait\n"
+                               "MacroAction2=wait\nMine=kept\nCurrentDir=\\\nFontWidth=0\nStyle=0\nUseStyles=0\n"
+                               "UseCols=1\nShowComp=1\nMacroName1=Macro1\nMacroAction1=Macro1Action\n\n"
+                               "[Elsewhere]\nStyle=9\n");
+
+    user_options.base_style = 2;
+    user_options.macro_count = 1;
+    save_settings(store);
+    save_macro_settings(store);
+    ASSERT_TRUE(store.Save());
+    std::string again = read_text(path);
+    EXPECT_NE(again.find("\nStyle=2\n"), std::string::npos);
+    EXPECT_NE(again.find("\nNumMacros=1\n"), std::string::npos);
+    EXPECT_EQ(again.find("Wait"), std::string::npos);
+    EXPECT_NE(again.find("UseCols 1\nFontHeight = 13 \n"), std::string::npos);
+    load_settings(platform::ProfileStore((dir / "none.ini").string()));  // back to the defaults
+}
+
+// Two programs at once: each writes only what it changed, over the file as it is then.
+TEST_F(SettingsTest, TwoProgramsAtOnceLoseNothingOfEachOther) {
+    platform::ProfileStore first(path), second(path);
+    load_settings(first);
+    user_options.macro_count = 2;
+    user_options.macro_names[1] = "Score";
+    user_options.macro_actions[1] = "score";
+    save_macro_settings(first);  // the macros' OK in the first
+    ASSERT_TRUE(first.Save());
+
+    load_settings(second);  // as the second read it: no macros but the first
+    user_options.font_height = 14;
+    save_settings(second);  // the exit of the second
+    ASSERT_TRUE(second.Save());
+
+    load_settings(first);
+    user_options.font_height = 0;
+    user_options.base_style = 2;
+    save_settings(first);  // the exit of the first, with its own font unchanged
+    ASSERT_TRUE(first.Save());
+
+    load_settings(platform::ProfileStore(path));
+    EXPECT_EQ(user_options.macro_count, 2);
+    EXPECT_EQ(user_options.macro_names[1], "Score");
+    EXPECT_EQ(user_options.font_height, 14);
+    EXPECT_EQ(user_options.base_style, 2);
+    load_settings(platform::ProfileStore((dir / "none.ini").string()));  // back to the defaults
+}
+
+TEST_F(SettingsTest, AFileThatIsALinkIsWrittenThroughTheLink) {
+    fs::create_directories(dir / "Vorlix");
+    fs::create_directories(dir / "dotfiles");
+    std::ofstream(dir / "dotfiles" / "tellmoor.ini") << "[Defaults]\nStyle=2\n";
+    fs::create_symlink("../dotfiles/tellmoor.ini", path);
+    fs::create_symlink(dir / "dotfiles" / "not yet.ini", dir / "Vorlix" / "dangling.ini");
+    for (const std::string& name : {path, (dir / "Vorlix" / "dangling.ini").string()}) {
+        SCOPED_TRACE(name);
+        platform::ProfileStore store(name);
+        store.WriteInt("Defaults", "FontHeight", 14);
+        ASSERT_TRUE(store.Save()) << store.SaveError();
+        EXPECT_TRUE(fs::is_symlink(name));
+        EXPECT_EQ(platform::ProfileStore(name).GetInt("Defaults", "FontHeight", 0), 14);
+    }
+    EXPECT_EQ(read_text((dir / "dotfiles" / "tellmoor.ini").string()), "[Defaults]\nStyle=2\nFontHeight=14\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "dotfiles"), fs::directory_iterator()), 2);
+}
+
+TEST_F(SettingsTest, AFolderWhereTheFileCannotBeWrittenIsSaid) {
+    std::ofstream(dir / "file") << "in the way";
+    std::string inside = (dir / "file" / "Vorlix" / "Tellmoor.ini").string();
+    platform::ProfileStore store(inside);
+    store.WriteInt("Defaults", "Style", 2);
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(settings_write_message(store), "The settings could not be written to " + inside + ": Not a directory");
+}
 
 TEST_F(SettingsTest, AMissingFileIsAnEmptyStoreThatIsNotDamaged) {
     platform::ProfileStore store(path);

@@ -80,6 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "155\n"
                    ">\n"}));
 
+// A story's own Unicode table decides a code's character, and so its substitute under --ascii.
+TEST(StoryTable, GivesTheCharacterThatIsSubstituted) {
+    TempFolder folder;
+    const std::string story = TELLMOOR_FIXTURES "/unicode/table.z5";
+    EXPECT_EQ(play(folder, story, ""), "table: ©ä€\n");
+    EXPECT_EQ(play(folder, "--ascii " + story, ""), "table: ?ae?\n");
+}
+
 // Stories of the corpus whose text was lost or changed: each shows its characters whole.
 struct CorpusText {
     const char* story;

@@ -1,5 +1,6 @@
 // screenshots.cpp: renders the window to PNG files in a folder: idle, Lantern in play with
-// the compass, the About box over the story, and the Options popup with its check marks.
+// the compass, the About box over the story, the Options popup with its check marks, a
+// selection, bigger text, a wide window with its margins, and the colours of the test stories.
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
@@ -35,16 +36,32 @@ void type_line(WindowSession& session, const QString& line) {
     session.Key(Qt::Key_Return);
 }
 
-}  // namespace
+// The colour pairs of gntests and of etude.
+bool colours(const QDir& folder) {
+    WindowSession session;
+    session.Start();
+    bool ok = session.OpenStory(session.CorpusStory(QStringLiteral("tests/etude/gntests.z5")), QStringLiteral("Colours"));
+    session.Type(QStringLiteral("4"));
+    session.Key(Qt::Key_Return);
+    ok = session.WaitFor(QStringLiteral("(Default colours.)")) && ok;
+    session.Picture();
+    ok = save(window_picture(session.Backend().Window()), folder.filePath(QStringLiteral("gntests-colours.png"))) && ok;
+    return ok;
+}
 
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tellmoor_window_screenshots FOLDER\n");
-        return 2;
-    }
-    QDir folder(QString::fromLocal8Bit(argv[1]));
-    folder.mkpath(QStringLiteral("."));
+bool etude_colours(const QDir& folder) {
+    WindowSession session;
+    session.Start();
+    bool ok = session.OpenStory(session.CorpusStory(QStringLiteral("tests/etude/etude.z5")), QStringLiteral("TerpEtude"));
+    type_line(session, QStringLiteral("5"));
+    ok = session.WaitFor(QStringLiteral(": White")) && ok;
+    session.Picture();
+    ok = save(window_picture(session.Backend().Window()), folder.filePath(QStringLiteral("etude-colours.png"))) && ok;
+    return ok;
+}
+
+// Lantern: idle, a popup, in play, the About box, a selection, bigger text, a wide window.
+bool lantern(const QDir& folder) {
     WindowSession session;
     session.Start();
     QWidget& window = session.Backend().Window();
@@ -70,5 +87,42 @@ int main(int argc, char** argv) {
     });
     session.Choose(QStringLiteral("File"), QStringLiteral("About Tellmoor"));
     WindowSession::WaitUntil([&] { return about_saved; });
-    return ok && about_saved ? 0 : 1;
+
+    // A sentence dragged over, then the text twice as big, then a window 150 cells wide.
+    QPoint from, to;
+    QWidget& view = session.ViewWidget();
+    if (session.Find(QStringLiteral("Nettles"), from) && session.Find(QStringLiteral("bench,"), to)) {
+        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(&view, to + QPoint(5 * session.App().View().CellWidth(), 0));
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, to + QPoint(5 * session.App().View().CellWidth(), 0));
+    }
+    ok = save(window_picture(window), folder.filePath(QStringLiteral("selection.png"))) && ok;
+    for (int step = 0; step < 4; ++step) session.Key(Qt::Key_Plus, Qt::ControlModifier);
+    session.Key(Qt::Key_Escape);
+    type_line(session, QStringLiteral("look"));
+    session.WaitForPrompt();
+    session.Picture();
+    ok = save(window_picture(window), folder.filePath(QStringLiteral("bigger.png"))) && ok;
+    session.Key(Qt::Key_0, Qt::ControlModifier);
+    window.resize(150 * session.App().View().CellWidth(), window.height());
+    type_line(session, QStringLiteral("look"));
+    session.WaitForPrompt();
+    session.Picture();
+    ok = save(window_picture(window), folder.filePath(QStringLiteral("wide.png"))) && ok;
+    return ok && about_saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tellmoor_window_screenshots FOLDER\n");
+        return 2;
+    }
+    QDir folder(QString::fromLocal8Bit(argv[1]));
+    folder.mkpath(QStringLiteral("."));
+    bool ok = lantern(folder);
+    ok = colours(folder) && ok;
+    return etude_colours(folder) && ok ? 0 : 1;
 }

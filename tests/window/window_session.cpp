@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -44,6 +45,12 @@ WindowSession::~WindowSession() {
     host_settings.more_prompts = true;
 }
 
+QString WindowSession::CorpusStory(const QString& path) {
+    QString copy = m_folder.filePath(QFileInfo(path).fileName());
+    QFile::copy(QStringLiteral(TELLMOOR_SHARED "/corpus/") + path, copy);
+    return copy;
+}
+
 QString WindowSession::SettingsPath() const { return m_folder.filePath(QStringLiteral("config/Vorlix/Tellmoor.ini")); }
 
 void WindowSession::Start(const QString& settings_text) {
@@ -54,6 +61,7 @@ void WindowSession::Start(const QString& settings_text) {
         file.write(settings_text.toUtf8());
     }
     m_store = std::make_unique<platform::ProfileStore>(SettingsPath().toStdString());
+    m_backend->UseSettings(*m_store);
     m_app = std::make_unique<CVorlixCEApp>();
     m_backend->Show();
     m_app->InitInstance(m_store.get(), "");
@@ -84,6 +92,11 @@ bool WindowSession::WaitForPrompt() {
         QString line = screen.split(u'\n').value(row);
         return column > 0 && line.left(column).trimmed() == QStringLiteral(">");
     });
+}
+
+QImage WindowSession::Picture() {
+    QTest::qWait(600);
+    return static_cast<platform::window::ViewWidget&>(ViewWidget()).Picture();
 }
 
 bool WindowSession::Find(const QString& text, QPoint& point) {

@@ -32,6 +32,8 @@ public:
     void Start(const QString& settings_text = {});
     QString Folder() const { return m_folder.path(); }
     QString Lantern() const { return m_folder.filePath(QStringLiteral("lantern.z5")); }
+    // A story of the shared corpus, copied into the session's folder.
+    QString CorpusStory(const QString& path);
     QString SettingsPath() const;
 
     platform::window::WindowBackend& Backend() { return *m_backend; }
@@ -44,6 +46,8 @@ public:
     bool WaitFor(const QString& text);
     // Waits until the story waits for a line, the prompt ">" before the caret.
     bool WaitForPrompt();
+    // What the view shows once the text on the grid is painted: the repaint timer has ticked.
+    QImage Picture();
     // Where a text is shown on the grid, as a point at the middle of its first character's cell.
     bool Find(const QString& text, QPoint& point);
 

@@ -14,8 +14,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QClipboard>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <cmath>
+#include <tuple>
 
 #include "app/command_line.h"
 #include "core/machine.h"
@@ -24,6 +28,7 @@
 #include "platform/window/keys.h"
 #include "platform/window/template_dialog.h"
 #include "platform/window/view_widget.h"
+#include "platform/window/window_dc.h"
 #include "resources/resources.h"
 #include "tests/window/window_session.h"
 
@@ -54,6 +59,77 @@ double dark_share(const QImage& picture, QRect logical) {
     return double(dark) / (pixels.width() * pixels.height());
 }
 
+// A text drawn in a font at the second of three rows of cells, on white, at the screen's pixel ratio.
+QImage drawn_alone(FontTable& fonts, const platform::LogFont& font, const char16_t* text, int length) {
+    platform::FontHandle handle = fonts.Create(font);
+    const FontFace& face = fonts.FaceOf(handle);
+    qreal ratio = qApp->devicePixelRatio();
+    QImage image(QSize(face.cell_width * (length + 1), face.cell_height * 3) * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    {
+        PainterDC dc(image, fonts, ratio, {});
+        dc.SelectFont(handle);
+        dc.TextOut(0, face.cell_height, text, length);
+    }
+    fonts.Delete(handle);
+    return image;
+}
+
+// The pixels that are not white in a band of device rows (to the picture's end when last is -1).
+int inked(const QImage& picture, int first_row, int last_row, int left = 0, int right = -1) {
+    if (last_row < 0) last_row = picture.height() - 1;
+    if (right < 0) right = picture.width() - 1;
+    int count = 0;
+    for (int y = first_row; y <= last_row; ++y)
+        for (int x = left; x <= right; ++x) count += QColor(picture.pixel(x, y)) != QColor(Qt::white);
+    return count;
+}
+
+// A view that records what the window gives it, in place of the front end's.
+class RecordingView final : public platform::ViewWindow {
+public:
+    using Message = std::tuple<unsigned, intptr_t, intptr_t>;
+    RecordingView() {
+        platform::set_backend(&backend);
+        backend.AttachView(this);
+    }
+    ~RecordingView() override {
+        backend.AttachView(nullptr);
+        platform::set_backend(nullptr);
+    }
+    void OnDraw(platform::DeviceContext&) override {}
+    intptr_t OnMessage(unsigned message, intptr_t wparam, intptr_t lparam) override {
+        if (message == platform::WM_PASTE) pasted << QString::fromStdString(*reinterpret_cast<const std::string*>(lparam));
+        else messages << Message{message, wparam, lparam};
+        return 1;
+    }
+    platform::ScrollState GetScrollState() override { return scroll; }
+    void ScrollTo(int first_visible) override { scrolled_to << (scroll.first_visible = first_visible); }
+    std::string TextBetween(int row1, int column1, int row2, int column2) override {
+        return QStringLiteral("%1,%2-%3,%4").arg(row1).arg(column1).arg(row2).arg(column2).toStdString();
+    }
+    QList<Message> Sizes() const {
+        QList<Message> sizes;
+        for (const Message& message : messages)
+            if (std::get<0>(message) == platform::WM_SIZE) sizes << message;
+        return sizes;
+    }
+
+    WindowBackend backend;
+    QList<Message> messages;
+    QStringList pasted;
+    QList<int> scrolled_to;
+    platform::ScrollState scroll;
+};
+
+void turn_wheel(QWidget& widget, int eighths_of_a_degree) {
+    QPointF middle(widget.width() / 2.0, widget.height() / 2.0);
+    QWheelEvent wheel(middle, widget.mapToGlobal(middle), QPoint(), QPoint(0, eighths_of_a_degree), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&widget, &wheel);
+}
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -65,10 +141,14 @@ private:
 private slots:
     void keys_data();
     void keys();
+    void virtualKeys_data();
+    void virtualKeys();
     void tellmoorHandsTheWindowItsStoryAndOptions_data();
     void tellmoorHandsTheWindowItsStoryAndOptions();
     void cellsAreWholePixelsAtLeastAsWideAsAGlyph();
     void charactersOfTheFontShowInOneCell();
+    void lettersStayInsideTheirCells();
+    void coloursAreDrawnInTrueColour();
     void dialogUnitsArePlacedByTheFont();
 
     void aStoryIsOpenedThroughTheFileMenu();
@@ -80,7 +160,16 @@ private slots:
     void aMacroIsAddedInTheDialogAndChosenFromThePopup();
     void aGameIsSavedAndRestoredThroughTheFileDialog();
     void aResizeWhileAStoryRunsRelaysTheGrid();
-    void aWindowWiderThanTheHeaderHoldsGivesTheWidestGrid();
+    void italicIsNotBold();
+    void theSmallFontKeepsWholeLetters();
+    void functionKeysReachTheStoryAsTheirCodes();
+    void aDragSelectsWhatCtrlCCopiesAndAClickTaps();
+    void theClipboardIsPastedInOneMessage();
+    void theWheelAndTheScrollBarScrollBack();
+    void ctrlPlusAndMinusChangeTheViewsSizeInCells();
+    void biggerTextReachesTheStoryAndTheSettings();
+    void aWideWindowKeepsTheTextAHundredColumnsWide_data();
+    void aWideWindowKeepsTheTextAHundredColumnsWide();
 };
 
 void WindowTest::keys_data() {
@@ -91,7 +180,8 @@ void WindowTest::keys_data() {
     QTest::addColumn<int>("message");
     QTest::addColumn<int>("value");
     using K = WindowKey;
-    const int none = Qt::NoModifier, alt = Qt::AltModifier, control = Qt::ControlModifier;
+    const int none = Qt::NoModifier, alt = Qt::AltModifier, control = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    const int keypad = Qt::KeypadModifier;
     QTest::newRow("letter") << int(Qt::Key_A) << none << "a" << int(K::view_message) << int(platform::WM_CHAR) << int('a');
     QTest::newRow("capital") << int(Qt::Key_A) << int(Qt::ShiftModifier) << "A" << int(K::view_message)
                              << int(platform::WM_CHAR) << int('A');
@@ -117,6 +207,61 @@ void WindowTest::keys_data() {
     QTest::newRow("ctrl alt x") << int(Qt::Key_X) << (control | alt) << "" << int(K::none) << 0 << 0;
     QTest::newRow("alt digit") << int(Qt::Key_1) << alt << "1" << int(K::none) << 0 << 0;
     QTest::newRow("f10") << int(Qt::Key_F10) << none << "" << int(K::f10) << 0 << 0;
+    // Control letters that no accelerator takes are the line editor's.
+    QTest::newRow("ctrl a") << int(Qt::Key_A) << control << "\x01" << int(K::view_message) << int(platform::WM_CHAR) << 1;
+    QTest::newRow("ctrl e") << int(Qt::Key_E) << control << "\x05" << int(K::view_message) << int(platform::WM_CHAR) << 5;
+    QTest::newRow("ctrl k") << int(Qt::Key_K) << control << "\x0b" << int(K::view_message) << int(platform::WM_CHAR) << 11;
+    QTest::newRow("ctrl u") << int(Qt::Key_U) << control << "\x15" << int(K::view_message) << int(platform::WM_CHAR) << 21;
+    QTest::newRow("ctrl w") << int(Qt::Key_W) << control << "\x17" << int(K::view_message) << int(platform::WM_CHAR) << 23;
+    QTest::newRow("ctrl shift w") << int(Qt::Key_W) << (control | shift) << "" << int(K::none) << 0 << 0;
+    QTest::newRow("ctrl c") << int(Qt::Key_C) << control << "\x03" << int(K::copy) << 0 << 0;
+    QTest::newRow("ctrl shift c") << int(Qt::Key_C) << (control | shift) << "" << int(K::copy) << 0 << 0;
+    QTest::newRow("ctrl v") << int(Qt::Key_V) << control << "\x16" << int(K::paste) << 0 << 0;
+    QTest::newRow("shift insert") << int(Qt::Key_Insert) << shift << "" << int(K::paste) << 0 << 0;
+    QTest::newRow("ctrl plus") << int(Qt::Key_Plus) << (control | shift) << "+" << int(K::zoom_in) << 0 << 0;
+    QTest::newRow("ctrl equals") << int(Qt::Key_Equal) << control << "=" << int(K::zoom_in) << 0 << 0;
+    QTest::newRow("ctrl keypad plus") << int(Qt::Key_Plus) << (control | keypad) << "+" << int(K::zoom_in) << 0 << 0;
+    QTest::newRow("ctrl minus") << int(Qt::Key_Minus) << control << "-" << int(K::zoom_out) << 0 << 0;
+    QTest::newRow("ctrl 0") << int(Qt::Key_0) << control << "0" << int(K::zoom_reset) << 0 << 0;
+}
+
+// The keys that reach the view as virtual keys, with the modifiers held.
+void WindowTest::virtualKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("held");
+    const int none = Qt::NoModifier, control = Qt::ControlModifier, shift = Qt::ShiftModifier, alt = Qt::AltModifier;
+    const int keypad = Qt::KeypadModifier;
+    QTest::newRow("home") << int(Qt::Key_Home) << none << 0x24 << 0;
+    QTest::newRow("ctrl left") << int(Qt::Key_Left) << control << 0x25 << int(platform::key_ctrl);
+    QTest::newRow("ctrl right") << int(Qt::Key_Right) << control << 0x27 << int(platform::key_ctrl);
+    QTest::newRow("shift page up") << int(Qt::Key_PageUp) << shift << 0x21 << int(platform::key_shift);
+    QTest::newRow("shift page down") << int(Qt::Key_PageDown) << shift << 0x22 << int(platform::key_shift);
+    QTest::newRow("alt up") << int(Qt::Key_Up) << alt << 0x26 << int(platform::key_alt);
+    QTest::newRow("keypad end") << int(Qt::Key_End) << keypad << 0x23 << 0;
+    QTest::newRow("insert") << int(Qt::Key_Insert) << none << 0x2D << 0;
+    QTest::newRow("f1") << int(Qt::Key_F1) << none << int(platform::vk_f1) << 0;
+    QTest::newRow("f2") << int(Qt::Key_F2) << none << int(platform::vk_f1) + 1 << 0;
+    QTest::newRow("shift f10") << int(Qt::Key_F10) << shift << int(platform::vk_f1) + 9 << int(platform::key_shift);
+    QTest::newRow("f12") << int(Qt::Key_F12) << none << int(platform::vk_f1) + 11 << 0;
+    QTest::newRow("ctrl f5") << int(Qt::Key_F5) << control << int(platform::vk_f1) + 4 << int(platform::key_ctrl);
+    QTest::newRow("keypad 0") << int(Qt::Key_0) << keypad << int(platform::vk_numpad0) << 0;
+    QTest::newRow("keypad 9") << int(Qt::Key_9) << keypad << int(platform::vk_numpad0) + 9 << 0;
+}
+
+// Each reaches the view as WM_KEYDOWN with its modifiers, through the widget as a person types.
+void WindowTest::virtualKeys() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, value);
+    QFETCH(int, held);
+    WindowKey expected{WindowKey::view_message, platform::WM_KEYDOWN, value, held};
+    QCOMPARE(translate_key(key, Qt::KeyboardModifiers(modifiers), QString()), expected);
+    RecordingView view;
+    view.backend.Show();
+    QTest::keyClick(&view.backend.Window().View(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(view.messages.contains({platform::WM_KEYDOWN, value, held}));
 }
 
 void WindowTest::keys() {
@@ -513,15 +658,313 @@ void WindowTest::aResizeWhileAStoryRunsRelaysTheGrid() {
     QVERIFY(session.WaitFor("\ntrapdoor is set into the flagstones."));
 }
 
-void WindowTest::aWindowWiderThanTheHeaderHoldsGivesTheWidestGrid() {
+void WindowTest::aWideWindowKeepsTheTextAHundredColumnsWide_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("centred") << QString() << 100;
+    // The whole width, as far as the header holds it.
+    QTest::newRow("wide text") << QStringLiteral("WideText=1\n") << 255;
+}
+
+void WindowTest::aWideWindowKeepsTheTextAHundredColumnsWide() {
+    QFETCH(QString, settings);
+    QFETCH(int, columns);
+    WindowSession session;
+    session.Start(Settings(settings + QStringLiteral("ShowComp=0\n")));  // the compass takes columns of its own
+    QWidget& window = session.Backend().Window();
+    auto& view_widget = static_cast<platform::window::ViewWidget&>(session.ViewWidget());
+    window.resize(300 * 8 + 40, window.height());
+    QVERIFY(session.WaitUntil([&] { return view_widget.width() >= 300 * 8; }));
+    QVERIFY(session.OpenLantern());
+    QCOMPARE(session.App().View().GetColumns(), columns);
+    QCOMPARE(int(header.screen_cols), columns);
+    if (columns == 100) {
+        QCOMPARE(view_widget.Area().width(), 100 * session.App().View().CellWidth());
+        QVERIFY(std::abs(view_widget.ToView(QPointF(view_widget.width() / 2.0, 0)).x() - view_widget.Area().width() / 2.0) <= 1);
+    }
+}
+
+// F1 to F12, the keypad's digits and the cursor keys reach a story that reads keys as their
+// Z-machine codes; Home, End, Delete, Insert and the Page keys, which have none, give nothing.
+void WindowTest::functionKeysReachTheStoryAsTheirCodes() {
     WindowSession session;
     session.Start();
-    QWidget& window = session.Backend().Window();
-    window.resize(300 * 8, window.height());
-    QVERIFY(session.WaitUntil([&] { return session.ViewWidget().width() == 300 * 8; }));
+    QString story = session.Folder() + "/play.z5";
+    QVERIFY(QFile::copy(QStringLiteral(TELLMOOR_FIXTURES "/view/play.z5"), story));
+    QVERIFY(session.OpenStory(story, "First line?"));
+    for (const char* line : {"first", "second"}) {
+        QVERIFY(session.WaitForPrompt());
+        session.Type(line);
+        session.Key(Qt::Key_Return);
+    }
+    QVERIFY(session.WaitFor("Keys?"));
+    for (Qt::Key key : {Qt::Key_F1, Qt::Key_Home, Qt::Key_End, Qt::Key_Delete, Qt::Key_Insert, Qt::Key_PageUp,
+                        Qt::Key_PageDown, Qt::Key_F12})
+        session.Key(key);
+    session.Key(Qt::Key_3, Qt::KeypadModifier);
+    session.Key(Qt::Key_Up);
+    session.Type("a");
+    QVERIFY(session.WaitFor("\n133 144 148 129 97 "));
+    session.Key(Qt::Key_Return);
+}
+
+// A click is a tap where it was pressed; a drag from one cell to another selects (backwards
+// too), is no tap, and is what Ctrl+C copies; with no selection Ctrl+C copies nothing.
+void WindowTest::aDragSelectsWhatCtrlCCopiesAndAClickTaps() {
+    RecordingView view;
+    view.backend.Show();
+    auto& widget = view.backend.Window().View();
+    QSize cell = view.backend.ViewCell();
+    auto at = [&](int column, int row) {
+        return QPoint(column * cell.width() + cell.width() / 2, row * cell.height() + cell.height() / 2);
+    };
+    QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, at(3, 2));
+    QVERIFY(view.messages.contains({platform::WM_LBUTTONDOWN, at(3, 2).x(), at(3, 2).y()}));
+
+    view.messages.clear();
+    QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, at(6, 4));
+    QTest::mouseMove(&widget, at(2, 1));
+    QTest::mouseRelease(&widget, Qt::LeftButton, Qt::NoModifier, at(2, 1));
+    for (const RecordingView::Message& message : view.messages) QVERIFY(std::get<0>(message) != platform::WM_LBUTTONDOWN);
+    QVERIFY(widget.CurrentSelection().exists);
+    QImage picture = widget.Picture();
+    qreal ratio = picture.devicePixelRatio();
+    auto pixel = [&](QPoint point) { return QColor(picture.pixel(int(point.x() * ratio), int(point.y() * ratio))); };
+    QVERIFY(pixel(at(4, 2)) != QColor(Qt::white));  // drawn highlighted
+    QCOMPARE(pixel(at(7, 4)), QColor(Qt::white));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(&widget, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1,2-4,6"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(&widget, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1,2-4,6"));
+
+    // A click ends the selection.
+    QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, at(1, 1));
+    QVERIFY(!widget.CurrentSelection().exists);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(&widget, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+// Ctrl+V, Shift+Insert and a middle click give the clipboard's text to the view in one message.
+void WindowTest::theClipboardIsPastedInOneMessage() {
+    RecordingView view;
+    view.backend.Show();
+    auto& widget = view.backend.Window().View();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&widget, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(view.pasted.isEmpty());  // nothing to paste
+    const QString text = QStringLiteral("take lamp\nand go \u00e9ast");
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(&widget, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&widget, Qt::Key_Insert, Qt::ShiftModifier);
+    QTest::mouseClick(&widget, Qt::MiddleButton, Qt::NoModifier, QPoint(20, 20));
+    QCOMPARE(view.pasted, QStringList({text, text, text}));
+    for (const RecordingView::Message& message : view.messages) QVERIFY(std::get<0>(message) != platform::WM_LBUTTONDOWN);
+}
+
+// The wheel scrolls three rows a notch, towards older text when turned away; a part of a notch
+// is kept until it makes a row.
+void WindowTest::theWheelAndTheScrollBarScrollBack() {
+    RecordingView view;
+    view.backend.Show();
+    auto& widget = view.backend.Window().View();
+    auto wheel_rows = [&] {
+        QList<int> rows;
+        for (const RecordingView::Message& message : view.messages)
+            if (std::get<0>(message) == platform::WM_MOUSEWHEEL) rows << int(std::get<1>(message));
+        return rows;
+    };
+    turn_wheel(widget, 120);
+    turn_wheel(widget, -120);
+    turn_wheel(widget, 30);
+    turn_wheel(widget, 30);
+    QCOMPARE(wheel_rows(), QList<int>({3, -3, 1}));
+
+    // The bar shows only while there is history, at the view's place in it, and moves the view.
+    QScrollBar& bar = view.backend.Window().ScrollBar();
+    int view_width = widget.width();
+    view.backend.Invalidate(true);
+    QVERIFY(view.backend.Window().View().Stale());
+    QVERIFY(view.backend.Window().grab().size().isValid());  // paints
+    QVERIFY(!bar.isVisible());
+    view.scroll = {100, 25, 75};
+    view.backend.Invalidate(true);
+    QVERIFY(WindowSession::WaitUntil([&] { return bar.isVisible(); }));
+    QCOMPARE(bar.maximum(), 75);
+    QCOMPARE(bar.value(), 75);
+    QCOMPARE(bar.pageStep(), 25);
+    QCOMPARE(widget.width(), view_width);  // the bar takes no width from the text
+    bar.triggerAction(QAbstractSlider::SliderPageStepSub);
+    QCOMPARE(view.scrolled_to, QList<int>({50}));
+}
+
+// Ctrl+plus twice makes bigger cells, so fewer of them in the same window; Ctrl+minus and
+// Ctrl+0 come back; the smallest and the biggest steps stay.
+void WindowTest::ctrlPlusAndMinusChangeTheViewsSizeInCells() {
+    RecordingView view;
+    view.backend.Show();
+    auto& widget = view.backend.Window().View();
+    QSize window = view.backend.Window().size();
+    QSize cell = view.backend.ViewCell();
+    auto columns = [&] { return int(std::get<1>(view.Sizes().back())) / cell.width(); };
+    QCOMPARE(columns(), 80);
+    QTest::keyClick(&widget, Qt::Key_Plus, Qt::ControlModifier);
+    int once = columns();
+    QTest::keyClick(&widget, Qt::Key_Plus, Qt::ControlModifier);
+    int twice = columns();
+    QVERIFY2(once < 80 && twice < once, qPrintable(QStringLiteral("%1 %2").arg(once).arg(twice)));
+    QCOMPARE(view.backend.Window().size(), window);
+    QTest::keyClick(&widget, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(columns(), once);
+    QTest::keyClick(&widget, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(columns(), 80);
+    for (int i = 0; i < 30; ++i) QTest::keyClick(&widget, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(widget.Zoom() * cell.height(), qreal(zoom_steps[std::size(zoom_steps) - 1]));
+    QVERIFY(zoom_steps[std::size(zoom_steps) - 1] >= 32);
+    for (int i = 0; i < 30; ++i) QTest::keyClick(&widget, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(widget.Zoom() * cell.height(), qreal(zoom_steps[0]));
+}
+
+// The story learns its new size at its next input, and the size is kept for the next start.
+void WindowTest::biggerTextReachesTheStoryAndTheSettings() {
+    QString settings;
+    int zoomed_columns = 0;
+    {
+        WindowSession session;
+        session.Start(Settings(QStringLiteral("ShowComp=0\n")));  // all 80 columns are the story's
+        QVERIFY(session.OpenLantern());
+        QVERIFY(session.WaitForPrompt());
+        QCOMPARE(int(header.screen_cols), 80);
+        session.Key(Qt::Key_Plus, Qt::ControlModifier);
+        session.Key(Qt::Key_Plus, Qt::ControlModifier);
+        session.Type("look");
+        session.Key(Qt::Key_Return);
+        QVERIFY(session.WaitForPrompt());
+        CVorlixCEView& view = session.App().View();
+        zoomed_columns = view.GetColumns();
+        QVERIFY2(zoomed_columns < 80, qPrintable(QString::number(zoomed_columns)));
+        QCOMPARE(int(header.screen_cols), zoomed_columns);
+        QCOMPARE(int(header.screen_rows), view.GetRows());
+        QFile file(session.SettingsPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        settings = QString::fromUtf8(file.readAll());
+    }
+    QVERIFY2(settings.contains(QStringLiteral("CellHeight=%1").arg(zoom_steps[5])) ||
+                 settings.contains(QStringLiteral("CellHeight=%1").arg(zoom_steps[6])),
+             qPrintable(settings));
+    WindowSession again;
+    again.Start(settings);
+    QVERIFY(again.OpenLantern());
+    QVERIFY(static_cast<platform::window::ViewWidget&>(again.ViewWidget()).Zoom() > 1);
+}
+
+// Every style's letters fall inside their cell's rows: the descenders, the underscore and the
+// accents that a row drawn after them would otherwise cut off.
+void WindowTest::lettersStayInsideTheirCells() {
+    FontTable fonts;
+    for (int height : {0, 13, 14, 20})
+        for (bool bold : {false, true})
+            for (bool italic : {false, true}) {
+                platform::LogFont font;
+                font.height = height;
+                font.bold = bold;
+                font.italic = italic;
+                const std::u16string text = u"g_jpqy\u00c0\u00c9";
+                QImage image = drawn_alone(fonts, font, text.data(), int(text.size()));
+                int cell_rows = image.height() / 3;
+                QString which = QStringLiteral("height %1 bold %2 italic %3").arg(height).arg(bold).arg(italic);
+                QVERIFY2(inked(image, cell_rows, 2 * cell_rows - 1) > 0, qPrintable(which));
+                QVERIFY2(inked(image, 0, cell_rows - 1) == 0, qPrintable(which));
+                QVERIFY2(inked(image, 2 * cell_rows, -1) == 0, qPrintable(which));
+            }
+}
+
+// True colour as the story asks; the display's default colours are the window's black on white.
+void WindowTest::coloursAreDrawnInTrueColour() {
+    using platform::Rgb;
+    const std::tuple<platform::Colour, platform::Colour, QColor, QColor> cases[] = {
+        {Rgb(255, 0, 0), Rgb(0, 255, 0), QColor(255, 0, 0), QColor(0, 255, 0)},
+        {Rgb(0, 0, 255), Rgb(255, 0, 255), QColor(0, 0, 255), QColor(255, 0, 255)},
+        {Rgb(17, 34, 51), Rgb(200, 150, 100), QColor(17, 34, 51), QColor(200, 150, 100)},
+        {platform::colour_default_foreground, platform::colour_default_background, QColor(Qt::black), QColor(Qt::white)},
+        {platform::colour_default_background, platform::colour_default_foreground, QColor(Qt::white), QColor(Qt::black)},
+    };
+    FontTable fonts;
+    const FontFace& face = fonts.FaceOf(0);
+    qreal ratio = qApp->devicePixelRatio();
+    for (auto [text, back, text_shown, back_shown] : cases) {
+        QImage image(QSize(face.cell_width * 2, face.cell_height) * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        {
+            PainterDC dc(image, fonts, ratio, {});
+            dc.SetTextColour(dc.NearestColour(text));
+            dc.SetBackColour(dc.NearestColour(back));
+            dc.TextOut(0, 0, u"\u2588 ", 2);  // a full block, then a blank
+        }
+        int middle = int(face.cell_height * ratio / 2);
+        QCOMPARE(QColor(image.pixel(int(face.cell_width * ratio / 2), middle)), text_shown);
+        QCOMPARE(QColor(image.pixel(int(face.cell_width * ratio * 3 / 2), middle)), back_shown);
+    }
+}
+
+// With text styles on, italic text is drawn in the italic face, not the bold italic one.
+void WindowTest::italicIsNotBold() {
+    WindowSession session;
+    session.Start(Settings("UseStyles=1\n"));
+    QVERIFY(session.OpenStory(session.CorpusStory("tests/etude/etude.z5"), "TerpEtude"));
+    QVERIFY(session.WaitForPrompt());
+    session.Type("4");
+    session.Key(Qt::Key_Return);
+    QVERIFY(session.WaitFor("End of styles test."));
+    QPoint italic;
+    QVERIFY(session.Find("Test of fixed, italic text.", italic));
+    CVorlixCEView& view = session.App().View();
+    QImage picture = session.Picture();
+    qreal ratio = picture.devicePixelRatio();
+    QRect cells(int((italic.x() - view.CellWidth() / 2) * ratio), int((italic.y() - view.CellHeight() / 2) * ratio),
+                int(7 * view.CellWidth() * ratio), int(view.CellHeight() * ratio));
+    QImage shown = picture.copy(cells);
+
+    FontTable fonts;
+    platform::LogFont font;
+    font.italic = true;
+    QImage alone = drawn_alone(fonts, font, u"Test of", 7);
+    QRect band(0, alone.height() / 3, cells.width(), cells.height());
+    font.bold = true;
+    QImage bold_alone = drawn_alone(fonts, font, u"Test of", 7);
+    QVERIFY(alone.copy(band) != bold_alone.copy(band));
+    QVERIFY(shown == alone.copy(band));
+}
+
+// The small font's cells hold the tail of the g in "flagstones" whole.
+void WindowTest::theSmallFontKeepsWholeLetters() {
+    WindowSession session;
+    session.Start(Settings("FontHeight=14\nFontWidth=8\n"));
     QVERIFY(session.OpenLantern());
-    QCOMPARE(session.App().View().GetColumns(), 255);
-    QCOMPARE(int(header.screen_cols), 255);
+    QVERIFY(session.WaitForPrompt());
+    QPoint word;
+    QVERIFY(session.Find("flagstones", word));
+    CVorlixCEView& view = session.App().View();
+    QImage picture = session.Picture();
+    qreal ratio = picture.devicePixelRatio();
+    FontTable fonts;
+    platform::LogFont font;
+    font.height = 14;
+    font.fixed_pitch = true;
+    font.family = platform::family_modern;
+    const FontFace& face = fonts.FaceOf(fonts.Create(font));
+    QCOMPARE(view.CellHeight(), face.cell_height);
+    // Below the baseline: on the screen, in the cell; drawn alone, to the picture's end.
+    QImage alone = drawn_alone(fonts, font, u"g", 1);
+    int tail_alone = inked(alone, int((face.cell_height + face.ascent) * ratio), -1, 0, int(face.cell_width * ratio) - 1);
+    int left = int((word.x() - view.CellWidth() / 2 + 3 * view.CellWidth()) * ratio);
+    int top = int((word.y() - view.CellHeight() / 2) * ratio);
+    int tail_shown = inked(picture, top + int(face.ascent * ratio), top + int(face.cell_height * ratio) - 1, left,
+                           left + int(face.cell_width * ratio) - 1);
+    QVERIFY(tail_alone > 0);
+    QCOMPARE(tail_shown, tail_alone);
 }
 
 // Qt's own settings (the file dialog's recent folders) go to a temporary folder too.

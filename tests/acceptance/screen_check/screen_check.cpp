@@ -1,16 +1,20 @@
-// screen_check.cpp: the batch front end with a check at every input: each text row that the
-// lower window shows must already be in the output, as a whole line, and the row of its
-// cursor as the prompt. Takes the options of tellmoor --batch; the output goes to standard
-// output at the end, each fault and the closing count ("screen check: N rows missing") to
-// standard error.
+// screen_check.cpp: the batch front end with a check at every input: the lower window's own
+// text of each of its rows must already be in the output, as a whole line, and that of the
+// row of its cursor as the prompt. Takes the options of tellmoor --batch; the output goes to standard
+// output at the end, each fault and the closing counts to standard error: "screen check: N
+// rows missing", and "screen check: N cut copies" of output lines that repeat an earlier line
+// cut by another window's text.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
+#include "core/text.h"
 #include "core/windows.h"
 #include "host/host_view.h"
 #include "host/user_options.h"
@@ -69,7 +73,93 @@ private:
     size_t m_dialogAt = std::string::npos;
 };
 
+// Whether the character of a line's text is part of a word: a letter.
+bool in_word(std::string_view line, size_t i) {
+    return i < line.size() && std::isalpha(static_cast<unsigned char>(line[i]));
+}
+
+// The run of letters around i.
+std::string_view word_at(std::string_view line, size_t i) {
+    size_t from = i, to = i;
+    while (from > 0 && in_word(line, from - 1)) --from;
+    while (in_word(line, to)) ++to;
+    return line.substr(from, to - from);
+}
+
+// Looks for lines of the output that repeat an earlier line cut by another window's text: every
+// character of the line stands where it stood in the earlier line, and a word of that line
+// that has other words on the side cut off is broken ("In one corne" of "In one corner of the
+// room"). A piece that is a word the output holds three times or more is taken for that word:
+// a command or a name may be the start of a longer one ("take mouse", "take mousetrap"), and
+// so may a command's first word, typed after a prompt.
+class CutCopies {
+public:
+    explicit CutCopies(std::string_view output) {
+        for (size_t start = 0, end; start < output.size(); start = end + 1) {
+            end = output.find('\n', start);
+            if (end == std::string_view::npos) end = output.size();
+            m_lines.push_back(output.substr(start, end - start));
+        }
+        for (std::string_view line : m_lines)
+            for (size_t i = 0; i < line.size(); ++i)
+                if (in_word(line, i) && (i == 0 || !in_word(line, i - 1))) ++m_words[std::string(word_at(line, i))];
+    }
+
+    // Reports each and returns their number; lines of fewer than eight characters (a prompt, a
+    // short reply) are too short to tell.
+    int Count() const {
+        int cuts = 0;
+        for (size_t i = 0; i < m_lines.size(); ++i) {
+            if (std::count_if(m_lines[i].begin(), m_lines[i].end(), [](char c) { return c != ' '; }) < 8) continue;
+            for (size_t j = 0; j < i; ++j) {
+                if (!IsCutCopy(m_lines[i], m_lines[j])) continue;
+                std::fprintf(stderr, "screen check: line %zu is a cut copy of line %zu: %.*s\n  of: %.*s\n", i + 1,
+                             j + 1, int(m_lines[i].size()), m_lines[i].data(), int(m_lines[j].size()),
+                             m_lines[j].data());
+                ++cuts;
+                break;
+            }
+        }
+        return cuts;
+    }
+
+private:
+    bool IsWord(std::string_view piece) const {
+        auto word = m_words.find(std::string(piece));
+        return word != m_words.end() && word->second >= 3;
+    }
+
+    bool IsCutCopy(std::string_view line, std::string_view earlier) const {
+        if (line.size() > earlier.size() || line == earlier) return false;
+        bool broken = false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == ' ') continue;
+            if (line[i] != earlier[i]) return false;
+            if (!in_word(line, i)) continue;
+            // The word of the line starts or ends at i where the earlier line's goes on, and
+            // the earlier line has text on that side beyond its word.
+            bool starts = i == 0 || line[i - 1] == ' ';
+            bool ends = i + 1 == line.size() || line[i + 1] == ' ';
+            std::string_view whole = word_at(earlier, i);
+            size_t whole_start = size_t(whole.data() - earlier.data());
+            bool cut_before = starts && in_word(earlier, i - 1) && whole_start > 0 &&
+                              earlier.find_last_not_of(' ', whole_start - 1) != std::string_view::npos;
+            bool cut_after = ends && in_word(earlier, i + 1) &&
+                             earlier.find_first_not_of(' ', whole_start + whole.size()) != std::string_view::npos;
+            bool command = whole_start > 0 && earlier[whole_start - 1] == '>';  // typed after a prompt
+            broken = broken || ((cut_before || cut_after) && !command && !IsWord(word_at(line, i)));
+        }
+        return broken;
+    }
+
+    std::vector<std::string_view> m_lines;
+    std::map<std::string, int> m_words;
+};
+
 class ScreenCheck {
+    // The lower window's own text: what another window wrote over it is printed on its own.
+    static constexpr BatchSession::Cells lower = BatchSession::Cells::lower;
+
 public:
     ScreenCheck(CVorlixCEView& view, BatchSession& session) : m_view(view), m_session(session) {}
 
@@ -88,18 +178,45 @@ public:
         }
         for (int row = top; row <= bottom; ++row) {
             if (row == cursor_row) {
-                std::string prompt = m_session.RowText(row, 0, cursor_column, true);
+                std::string prompt = m_session.RowText(row, 0, cursor_column, true, lower);
                 if (prompt != m_lines.Unfinished()) Fault(row, "is not the prompt", prompt);
                 continue;
             }
-            std::string text = m_session.RowText(row, 0, m_view.GetColumns(), true);
-            if (!text.empty() && !m_lines.Holds(text)) Fault(row, "is missing", text);
+            std::string text = m_session.RowText(row, 0, m_view.GetColumns(), true, lower);
+            if (!text.empty() && !m_lines.Holds(text) && !HoldsUncovered(row)) Fault(row, "is missing", text);
         }
     }
 
     int Faults() const { return m_faults; }
 
 private:
+    // Whether a line of the output holds the row's lower-window text where another window
+    // wrote over part of it: the line was printed before that, whole.
+    bool HoldsUncovered(int row) {
+        int columns = m_view.GetColumns();
+        bool covered = false;
+        for (int c = 0; c < columns; ++c) covered = covered || m_session.CellIsUpper(row, c);
+        if (!covered) return false;
+        std::vector<std::string> cells;  // each cell's text, empty where covered
+        for (int c = 0; c < columns; ++c)
+            cells.push_back(m_session.CellIsUpper(row, c) ? "" : m_session.RowText(row, c, c + 1, false, lower));
+        for (size_t i = m_lines.Count(); i-- > 0;)
+            if (Matches(m_lines.Line(i), cells)) return true;
+        return false;
+    }
+
+    // The line, a character a cell and blanks after its end, has each uncovered cell's text.
+    static bool Matches(std::string_view line, const std::vector<std::string>& cells) {
+        size_t at = 0;
+        for (const std::string& cell : cells) {
+            size_t length = at < line.size() ? size_t(std::max(utf8_sequence_length(zbyte(line[at])), 1)) : 0;
+            std::string_view shown = length ? line.substr(at, length) : " ";
+            at += length;
+            if (!cell.empty() && shown != cell) return false;
+        }
+        return at >= line.size();
+    }
+
     void Fault(int row, const char* what, const std::string& text) {
         if (m_shownInput != m_inputs) ShowScreen();
         ++m_faults;
@@ -163,7 +280,10 @@ int main(int argc, char** argv) {
     }
     std::fclose(out);
     std::fwrite(output, 1, output_size, stdout);
+    if (faults >= 0) {
+        std::fprintf(stderr, "screen check: %d rows missing\n", faults);
+        std::fprintf(stderr, "screen check: %d cut copies\n", CutCopies(std::string_view(output, output_size)).Count());
+    }
     std::free(output);
-    if (faults >= 0) std::fprintf(stderr, "screen check: %d rows missing\n", faults);
     return status;
 }
