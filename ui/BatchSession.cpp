@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/hotkeys.h"
+#include "core/input.h"
 #include "core/machine.h"
 #include "core/text.h"
 #include "core/windows.h"
@@ -420,6 +421,10 @@ void BatchSession::Feed(bool reading_line) {
         m_view.CloseInput();
         return;
     }
+    // No read takes more than max_input_line characters, each at most a bracketed code of
+    // six bytes: the rest of a longer line is not decoded, so that its memory stays bounded.
+    constexpr size_t line_bytes_read = 6 * (max_input_line + 1);
+    if (line->size() > line_bytes_read) line->resize(line_bytes_read);
     std::vector<int> codes = parse_input_line(zscii_line(*line, m_backend));
     if (!reading_line) codes.resize(1, 13);
     else codes.push_back(13);
