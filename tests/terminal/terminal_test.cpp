@@ -474,3 +474,40 @@ TEST_F(StylesTest, TheStorysDefaultColoursAreTheTerminalsOwn) {
         }
     }
 }
+
+// Tellmoor keeps its own scrollback on the terminal's alternate screen: Page Up, Shift+Page Up
+// and the wheel read the opening text again, typing returns to the newest.
+TEST_F(TerminalTest, PageUpAndTheWheelScrollBackToTheOpeningText) {
+    Start("lantern.z5");
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(Command("look"));
+    ASSERT_TRUE(Prompt());
+    ASSERT_TRUE(Hides("A cold morning"));
+    for (int i = 0; i < 10 && !tmux->WaitFor("A cold morning", 300); ++i) tmux->Keys("PageUp");
+    EXPECT_TRUE(Shows("A cold morning"));
+    EXPECT_TRUE(Shows("[Scrolled back"));
+    tmux->Type("i");  // typing returns
+    EXPECT_TRUE(Hides("[Scrolled back"));
+    EXPECT_TRUE(Hides("A cold morning"));
+
+    tmux->Keys("S-PageUp");
+    EXPECT_TRUE(Shows("[Scrolled back"));
+    tmux->Keys("S-PageDown");
+    EXPECT_TRUE(Hides("[Scrolled back"));
+
+    for (int i = 0; i < 30 && !tmux->WaitFor("A cold morning", 300); ++i) tmux->Type("\033[<64;10;10M");
+    EXPECT_TRUE(Shows("A cold morning"));
+    for (int i = 0; i < 30 && !tmux->WaitWithout("[Scrolled back", 300); ++i) tmux->Type("\033[<65;10;10M");
+    EXPECT_TRUE(Hides("[Scrolled back"));
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows(">i\nYou are empty-handed."));  // the key that returned was typed
+}
+
+// A paste is text for the command line: a newline in it is a blank, and it ends nothing.
+TEST_F(TerminalTest, APasteGoesIntoTheCommandLineAsText) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Prompt());
+    tmux->Paste("take\nnote");
+    EXPECT_TRUE(Shows(">take note"));
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows("Taken."));
+}
