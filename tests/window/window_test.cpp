@@ -658,6 +658,8 @@ void WindowTest::aWideWindowKeepsTheTextAHundredColumnsWide_data() {
     QTest::addColumn<QString>("settings");
     QTest::addColumn<int>("columns");
     QTest::newRow("centred") << QString() << 100;
+    // Narrower cells than the default font's: 100 of them from the first input.
+    QTest::newRow("small font") << QStringLiteral("FontHeight=14\nFontWidth=8\n") << 100;
     // The whole width, as far as the header holds it.
     QTest::newRow("wide text") << QStringLiteral("WideText=1\n") << 255;
 }
@@ -672,6 +674,7 @@ void WindowTest::aWideWindowKeepsTheTextAHundredColumnsWide() {
     window.resize(300 * 8 + 40, window.height());
     QVERIFY(session.WaitUntil([&] { return view_widget.width() >= 300 * 8; }));
     QVERIFY(session.OpenLantern());
+    QVERIFY(session.WaitForPrompt());
     QCOMPARE(session.App().View().GetColumns(), columns);
     QCOMPARE(int(header.screen_cols), columns);
     if (columns == 100) {
