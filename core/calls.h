@@ -63,6 +63,7 @@ ALWAYS_INLINE bool push_frame(State& regs, zword routine, int argument_count, co
     stack[--sp] = zword(offset & 0x1FF);
     stack[--sp] = zword(regs.fp - 1);
     stack[--sp] = zword(argument_count | (call_type << 8));
+    count_move(regs);
     machine.frame_locals[sp] = zbyte(locals);
     set_frame(regs, sp);
 
@@ -146,10 +147,12 @@ ALWAYS_INLINE void branch_on(State& regs, bool condition) {
     // which it then moves with no further widening.
     std::ptrdiff_t offset =
         one_byte ? first & 0x3F : std::ptrdiff_t(int16_t(uint16_t(read_word_at(at) << 2))) >> 2;
-    if (size_t(offset) <= 1)
+    if (size_t(offset) <= 1) {
         return_from_routine(regs, zword(offset));
-    else
+    } else {
         regs.pc += offset - 2;
+        count_move(regs);
+    }
 }
 ALWAYS_INLINE void branch_on(bool condition) { branch_on(machine, condition); }
 
@@ -176,6 +179,7 @@ ALWAYS_INLINE void op_jump(Registers& regs) {
     size_t target = regs.pc + int16_t(regs.operands[0]) - 2;
     // An ignored error leaves pc after the jump; a target before the story wraps above it.
     // The test against pc_bound, which the next fetch makes too, comes first.
+    count_move(regs);
     if (target < machine.pc_bound || target < size_t(story_size))
         regs.pc = target;
     else

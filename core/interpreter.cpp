@@ -381,13 +381,26 @@ long instruction_budget = 0;
     M(name, 16) M(name, 17) M(name, 18) M(name, 19) M(name, 20) M(name, 21) M(name, 22) M(name, 23) \
     M(name, 24) M(name, 25) M(name, 26) M(name, 27) M(name, 28) M(name, 29) M(name, 30) M(name, 31)
 #define LABEL_ADDRESS(name, n) &&name##_##n,
+// The first opcode byte of each form, for the plain switch.
+#define FIRST_long_ss 0x00
+#define FIRST_long_sv 0x20
+#define FIRST_long_vs 0x40
+#define FIRST_long_vv 0x60
+#define FIRST_one_large 0x80
+#define FIRST_one_small 0x90
+#define FIRST_one_var 0xA0
+#define FIRST_none 0xB0
+#define FIRST_two_var 0xC0
+#define FIRST_var 0xE0
+#define CASE_LABEL(name, n) \
+    case FIRST_##name + n: goto name##_##n;
 
 #ifdef TELLMOOR_INSTRUCTION_BUDGET
 #define SPEND_BUDGET                \
     if (--instruction_budget < 0) { \
         save_registers(regs);       \
         set_exit_level(4);          \
-        return;                     \
+        return false;               \
     }
 #else
 #define SPEND_BUDGET
@@ -411,7 +424,15 @@ long instruction_budget = 0;
     SPEND_BUDGET                         \
     GOTO_IF_OUTSIDE_BOUND(regs.pc, stop) \
     code = regs.image + regs.pc;         \
-    goto* opcode_labels[code[0]];
+    JUMP_TO_OPCODE
+
+// A debugging build reaches the opcodes' labels through a plain switch (standard C++, which
+// debuggers and every compiler follow); the others jump through a table of label addresses.
+#ifdef TELLMOOR_SWITCH_DISPATCH
+#define JUMP_TO_OPCODE goto decode;
+#else
+#define JUMP_TO_OPCODE goto* opcode_labels[code[0]];
+#endif
 
 #define LONG_FORM(name, n, first_variable, second_variable)           \
     name##_##n:                                                       \
@@ -449,7 +470,11 @@ long instruction_budget = 0;
     var_handlers[n](regs);                                  \
     NEXT_INSTRUCTION
 
-void interpret() {
+namespace {
+
+// Runs instructions until the story stops (false) or a slice ends (true).
+bool run_slice() {
+#ifndef TELLMOOR_SWITCH_DISPATCH
     static const void* const opcode_labels[256] = {
         EACH_SLOT_0_31(LABEL_ADDRESS, long_ss)     // 0x00..0x1F
         EACH_SLOT_0_31(LABEL_ADDRESS, long_sv)     // 0x20..0x3F
@@ -462,10 +487,27 @@ void interpret() {
         EACH_SLOT_0_31(LABEL_ADDRESS, two_var)     // 0xC0..0xDF
         EACH_SLOT_0_31(LABEL_ADDRESS, var)         // 0xE0..0xFF
     };
+#endif
     Registers regs = registers_of_machine();
     const zbyte* code;
+    machine.slice_moves_left = MachineState::slice_moves;
     set_exit_level(machine.exit_level);
     NEXT_INSTRUCTION
+#ifdef TELLMOOR_SWITCH_DISPATCH
+decode:
+    switch (code[0]) {
+        EACH_SLOT_0_31(CASE_LABEL, long_ss)
+        EACH_SLOT_0_31(CASE_LABEL, long_sv)
+        EACH_SLOT_0_31(CASE_LABEL, long_vs)
+        EACH_SLOT_0_31(CASE_LABEL, long_vv)
+        EACH_SLOT_0_15(CASE_LABEL, one_large)
+        EACH_SLOT_0_15(CASE_LABEL, one_small)
+        EACH_SLOT_0_15(CASE_LABEL, one_var)
+        EACH_SLOT_0_15(CASE_LABEL, none)
+        EACH_SLOT_0_31(CASE_LABEL, two_var)
+        EACH_SLOT_0_31(CASE_LABEL, var)
+    }
+#endif
     EACH_SLOT_0_31(LONG_SMALL_SMALL, long_ss)
     EACH_SLOT_0_31(LONG_SMALL_VARIABLE, long_sv)
     EACH_SLOT_0_31(LONG_VARIABLE_SMALL, long_vs)
@@ -485,9 +527,19 @@ stop:
         load_registers(regs);
         NEXT_INSTRUCTION
     }
-    if (machine.exit_level != 0) return;
-    if (!stop_requested) host_fatal_error("Jump to illegal address");
-    op_quit();
+    if (machine.exit_level != 0) return false;
+    if (stop_requested) {
+        op_quit();
+        return false;
+    }
+    if (machine.slice_moves_left <= 0) return true;
+    host_fatal_error("Jump to illegal address");
+}
+
+}  // namespace
+
+void interpret() {
+    while (run_slice()) host_yield();
 }
 
 #undef VARIABLE
@@ -505,6 +557,18 @@ stop:
 #undef NEXT_INSTRUCTION
 #undef GOTO_IF_OUTSIDE_BOUND
 #undef SPEND_BUDGET
+#undef JUMP_TO_OPCODE
+#undef CASE_LABEL
+#undef FIRST_var
+#undef FIRST_two_var
+#undef FIRST_none
+#undef FIRST_one_var
+#undef FIRST_one_small
+#undef FIRST_one_large
+#undef FIRST_long_vv
+#undef FIRST_long_vs
+#undef FIRST_long_sv
+#undef FIRST_long_ss
 #undef LABEL_ADDRESS
 #undef EACH_SLOT_0_31
 #undef EACH_SLOT_0_15

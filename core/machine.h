@@ -76,6 +76,12 @@ struct MachineState {
     // A pop in the dispatch loop underflowed: the loop reports it after the instruction, and
     // lowers pc_bound meanwhile so that it stops there.
     bool underflow_pending;
+    // The dispatch loop returns to its caller after a slice of this many control moves (taken
+    // branches, jumps and calls, which every loop in a story makes), so that the host can yield
+    // and a JavaScript engine optimise the loop, which it does only for a function that returns.
+    // At the slice's end slice_moves_left reaches 0 and pc_bound is lowered.
+    static constexpr int slice_moves = 1 << 18;
+    int slice_moves_left;
     OperandRecord operand_ring[3];
     int ring_index;
     // The locals of the frame at each fp, as the call that pushed it laid them out: the
@@ -246,6 +252,12 @@ ALWAYS_INLINE void note_underflow(Registers&) {
     machine.underflow_pending = true;
     machine.pc_bound.store(0, std::memory_order_relaxed);
 }
+// Counts a control move of the dispatch loop towards the end of its slice.
+inline void count_move(MachineState&) {}
+ALWAYS_INLINE void count_move(Registers&) {
+    if (__builtin_expect(--machine.slice_moves_left == 0, 0)) machine.pc_bound.store(0, std::memory_order_relaxed);
+}
+
 template <class State>
 ALWAYS_INLINE zword pop_value(State& regs) {
     if (__builtin_expect(regs.sp >= stack_base(regs), 0)) {

@@ -190,8 +190,19 @@ static void put_word_by_chars(const char* s) {
 
 static bool at_line_start() { return current->x_cursor <= current->left_margin + 1; }
 
+// Text that a scrolling window is given below its foot (its cursor set there, as version 6
+// allows) goes on on the window's last line, where the window scrolls: it is shown, not lost.
+static void bring_cursor_above_foot() {
+    ScreenWindow& w = *current;
+    int fh = current_font_height;
+    if (!scrolling || int16_t(w.y_cursor) + fh - 1 <= int(w.y_size) || int(w.y_size) < fh || header.version < 4) return;
+    w.y_cursor = zword(w.y_size - fh + 1);
+    place_host_cursor();
+}
+
 void screen_put_word(const char* s, int width) {
     if (discarding) return;
+    bring_cursor_above_foot();
     if (room_left() < width) {
         if (!buffering) {
             put_word_by_chars(s);
@@ -212,6 +223,7 @@ void screen_put_word(const char* s, int width) {
 }
 
 void screen_put_char(int c) {
+    bring_cursor_above_foot();
     int width = host_char_width(c);
     if (room_left() < width) {
         if (!wrapping) {

@@ -23,6 +23,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 #include "core/calls.h"
 #include "core/savegame.h"
@@ -239,13 +240,8 @@ bool stacks_chunk(Bytes& stks) {
 
 // The contents of the chunks that a restore needs, each the first of its kind.
 struct QuetzalChunks {
-    Bytes ifhd;
-    bool has_ifhd = false;
-    Bytes memory;
-    bool has_memory = false;
+    std::optional<Bytes> ifhd, memory, stacks;
     bool compressed = false;
-    Bytes stacks;
-    bool has_stacks = false;
 };
 
 bool read_at(FILE* file, uint64_t position, zbyte* into, size_t count) {
@@ -269,23 +265,23 @@ bool is_type(const zbyte* type, const char* name) { return std::memcmp(type, nam
 // Reads a chunk that a restore needs, the first of its kind (of the header only the part
 // that is used); the others are passed over.
 bool take_chunk(FILE* file, uint64_t contents, const zbyte* type, uint64_t length, QuetzalChunks& chunks) {
-    Bytes* into = nullptr;
+    std::optional<Bytes>* into = nullptr;
     uint64_t count = length;
-    if (is_type(type, "IFhd") && !chunks.has_ifhd) {
+    if (is_type(type, "IFhd") && !chunks.ifhd) {
         if (length < ifhd_length) return false;
-        into = &chunks.ifhd, chunks.has_ifhd = true, count = ifhd_length;
-    } else if ((is_type(type, "CMem") || is_type(type, "UMem")) && !chunks.has_memory) {
+        into = &chunks.ifhd, count = ifhd_length;
+    } else if ((is_type(type, "CMem") || is_type(type, "UMem")) && !chunks.memory) {
         chunks.compressed = type[0] == 'C';
         if (length > longest_memory(chunks.compressed)) return false;
-        into = &chunks.memory, chunks.has_memory = true;
-    } else if (is_type(type, "Stks") && !chunks.has_stacks) {
+        into = &chunks.memory;
+    } else if (is_type(type, "Stks") && !chunks.stacks) {
         if (length > longest_stacks) return false;
-        into = &chunks.stacks, chunks.has_stacks = true;
+        into = &chunks.stacks;
     } else {
         return true;
     }
-    into->resize(size_t(count));
-    return read_at(file, contents, into->data(), into->size());
+    into->emplace(size_t(count));
+    return read_at(file, contents, (*into)->data(), (*into)->size());
 }
 
 // The chunks that a restore needs; false when a chunk runs past the FORM or the FORM past the
@@ -303,7 +299,7 @@ bool find_chunks(FILE* file, QuetzalChunks& chunks) {
         if (at + 8 + length > form_end || !take_chunk(file, at + 8, chunk_head, length, chunks)) return false;
         at += 8 + length + (length & 1);
     }
-    return chunks.has_ifhd && chunks.has_memory && chunks.has_stacks;
+    return chunks.ifhd && chunks.memory && chunks.stacks;
 }
 
 bool same_story(const zbyte* ifhd) {
@@ -314,11 +310,11 @@ bool same_story(const zbyte* ifhd) {
 // Dynamic memory from CMem (bytes past its end are the story file's) or UMem (all of it).
 bool decode_memory(const QuetzalChunks& chunks, const Bytes& original, Bytes& memory) {
     if (!chunks.compressed) {
-        memory = chunks.memory;
+        memory = *chunks.memory;
         return memory.size() == original.size();
     }
     memory = original;
-    const Bytes& cmem = chunks.memory;
+    const Bytes& cmem = *chunks.memory;
     size_t address = 0;
     for (size_t i = 0; i < cmem.size(); ++i) {
         if (cmem[i] != 0) {
@@ -344,8 +340,8 @@ bool decode_stacks(const QuetzalChunks& chunks, std::vector<zword>& stack, uint3
         stack[--sp] = value;
         return true;
     };
-    const zbyte* at = chunks.stacks.data();
-    const zbyte* end = at + chunks.stacks.size();
+    const zbyte* at = chunks.stacks->data();
+    const zbyte* end = at + chunks.stacks->size();
     for (bool first = true; at != end; first = false) {
         if (end - at < 8) return false;
         uint32_t return_pc = number_at(at, 3);
@@ -413,13 +409,13 @@ bool read_quetzal(FILE* file, const Bytes& original, Bytes& own) {
     Bytes memory;
     std::vector<zword> stack;
     uint32_t sp, fp;
-    if (!find_chunks(file, chunks) || !same_story(chunks.ifhd.data()) || !decode_memory(chunks, original, memory) ||
+    if (!find_chunks(file, chunks) || !same_story(chunks.ifhd->data()) || !decode_memory(chunks, original, memory) ||
         !decode_stacks(chunks, stack, sp, fp))
         return false;
     own.clear();
     append_number(own, header.release, 2);
     append_number(own, header.checksum, 2);
-    append_number(own, number_at(chunks.ifhd.data() + 10, 3), 3);
+    append_number(own, number_at(chunks.ifhd->data() + 10, 3), 3);
     append_number(own, sp, 2);
     append_number(own, fp, 2);
     for (uint32_t i = sp; i < stack_size; ++i) append_number(own, stack[i], 2);

@@ -188,11 +188,13 @@ zword save_game() {
 }
 
 // The saved game in our own format: a Quetzal file, known by its first bytes, is rewritten
-// into it.
+// into it. The bytes are held in a block of their own size, so that a check that would read
+// past them is found by the address sanitizer.
 bool read_saved_game(FILE* file, const std::vector<zbyte>& original, std::vector<zbyte>& data) {
     size_t longest = save_header_size + 2 * stack_size + 2 * size_t(header.dynamic_size);
-    if (!read_at_most(file, longest, data)) return false;
-    return !is_quetzal(data) || read_quetzal(file, original, data);
+    if (!read_at_most(file, longest, data) || (is_quetzal(data) && !read_quetzal(file, original, data))) return false;
+    data.shrink_to_fit();
+    return true;
 }
 
 zword restore_game() {

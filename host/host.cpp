@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/hotkeys.h"
 #include "core/input.h"
 #include "core/interpreter.h"
 #include "core/machine.h"
@@ -264,7 +265,9 @@ void host_more_prompt() {
     host_set_text_style(1);
     host_display_string("[MORE]");
     host_set_text_style(0);
-    host_read_key(0);
+    // A hot key answers the prompt and is still carried out at the next input.
+    int key = host_read_key(0);
+    if (key >= hot_key_first && key <= hot_key_last) view->KeepForNextRead(key);
     view->SetCursor(row, column, false);
     host_display_string("      ");
     host_flush_display();
@@ -276,6 +279,8 @@ unsigned host_random_seed() {
     if (host_settings.fixed_seed) return *host_settings.fixed_seed;
     return unsigned(std::time(nullptr));
 }
+
+void host_yield() {}
 
 void host_beep(int) {
     host_flush_display();

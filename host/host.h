@@ -58,6 +58,9 @@ void host_more_prompt();
 bool host_has_more_prompts();
 unsigned host_random_seed();
 void host_beep(int number);
+// Called between slices of the story's instructions, so that a host that has to (a browser's
+// page) can do other work; the batch, terminal and window hosts do nothing.
+void host_yield();
 
 // Pictures and sound: none on this host. Fonts 1 and 4 are always there, font 3 (character
 // graphics) where the display shows its pictures, font 2 never.

@@ -24,6 +24,8 @@ public:
     virtual void SetColours(int foreground, int background) = 0;
     virtual int ReadKey(int timeout) = 0;
     virtual int ReadLine(char* buffer, int max, int timeout) = 0;
+    // The next read takes this code first, before what is queued.
+    virtual void KeepForNextRead(int code) = 0;
     // Draws at once what was written since the last repaint (before a dialog).
     virtual void ShowPendingOutput() = 0;
     // UM_TAKE_FOCUS and then UM_CREATE_CARET, after a file dialog has closed.

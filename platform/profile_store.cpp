@@ -34,14 +34,14 @@ struct ParsedLine {
 };
 
 ParsedLine parse_line(const std::string& raw) {
-    if (raw.find('\0') != std::string::npos) return {LineKind::bad};
+    if (raw.find('\0') != std::string::npos) return {LineKind::bad, "", ""};
     std::string line = trimmed(raw);
     if (line.empty() || line[0] == ';' || line[0] == '#') return {};
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
-        return {LineKind::section, line.substr(1, line.size() - 2)};
+        return {LineKind::section, line.substr(1, line.size() - 2), ""};
     size_t equals = line.find('=');
     std::string key = equals == std::string::npos ? "" : trimmed(line.substr(0, equals));
-    if (key.empty()) return {LineKind::bad};
+    if (key.empty()) return {LineKind::bad, "", ""};
     return {LineKind::entry, key, trimmed(line.substr(equals + 1))};
 }
 

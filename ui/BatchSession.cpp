@@ -74,8 +74,22 @@ BatchSession::BatchSession(CVorlixCEView& view, platform::BatchBackend& backend,
 // The lower window's first row; the number of rows when it lies below the grid.
 int BatchSession::LowerTop() const { return std::clamp(windows[0].y_pos - 1, 0, m_view.GetRows()); }
 
-std::string& BatchSession::RowText(int row, int from_column, int to_column, bool trimmed) {
+std::string& BatchSession::RowText(int row, int from_column, int to_column, bool trimmed, Cells which) {
     const char16_t* cells = m_view.RowCells(row);
+    int columns = m_view.GetColumns();
+    bool owners_known = m_upperCells.size() == size_t(m_view.GetRows() * columns);
+    bool mixed = owners_known && m_rowHasUpper[size_t(row)];
+    if (which == Cells::upper && !mixed) {
+        m_rowText.clear();
+        return m_rowText;
+    }
+    if (which != Cells::all && mixed) {
+        m_takenCells.assign(cells, cells + columns);
+        const char* upper = &m_upperCells[size_t(row * columns)];
+        for (int c = 0; c < columns; ++c)
+            if (bool(upper[c]) != (which == Cells::upper)) m_takenCells[size_t(c)] = u' ';
+        cells = m_takenCells.data();
+    }
     // Cells never written since the grid was made hold 0 and read as blanks.
     auto blank = [](char16_t cell) { return cell == u' ' || cell == 0; };
     if (trimmed) {
@@ -105,19 +119,55 @@ std::string& BatchSession::RowText(int row, int from_column, int to_column, bool
     return m_rowText;
 }
 
-// Prints a whole row (its part after the anchor) as a line, unless it is printed already.
+bool BatchSession::CellIsUpper(int row, int column) const {
+    int columns = m_view.GetColumns();
+    return m_upperCells.size() == size_t(m_view.GetRows() * columns) && m_upperCells[size_t(row * columns + column)];
+}
+
+// Prints a row as the lines it holds, unless it is printed already: from the anchor on, the
+// lower window's text (its part after the anchor), and then the text that another window
+// left there and that is not printed yet. The lower window's text above the anchor is printed.
 void BatchSession::PrintLine(int row) {
     RowMark& mark = m_marks[size_t(row)];
-    bool printed = mark == RowMark::printed;
+    RowMark was = mark;
     mark = RowMark::none;
-    if (printed) return;
+    if (was == RowMark::printed) return;
+    std::string other;
+    if (was == RowMark::unprinted && (row < m_anchorRow || header.version != 6)) other = OtherText(row);
+    if (row >= m_anchorRow) PrintLowerText(row, !other.empty());
+    WriteOtherText(other);
+}
+
+void BatchSession::WriteOtherText(std::string text) {
+    if (text.empty()) return;
+    text += '\n';
+    m_backend.Write(text);
+    m_seenText = true;
+}
+
+// Before the prompt, as its own line: what another window left on the prompt's row.
+void BatchSession::PrintOtherTextOnPromptRow(int row) {
+    RowMark& mark = m_marks[size_t(row)];
+    if (mark != RowMark::unprinted || header.version == 6) return;
+    mark = RowMark::none;
+    WriteOtherText(OtherText(row));
+}
+
+// A blank row of the lower window's text under another window's is no line of its own.
+void BatchSession::PrintLowerText(int row, bool other_text) {
     bool anchored = row == m_anchorRow && AnchorRowStarted();
-    std::string& text = RowText(row, anchored ? m_anchorColumn : 0, m_view.GetColumns(), true);
+    std::string& text = RowText(row, anchored ? m_anchorColumn : 0, m_view.GetColumns(), true, Cells::lower);
     bool blank = text.empty();
-    bool shown = !blank || (anchored ? !m_anchorLineEnded : m_seenText);
+    bool shown = !blank || (anchored ? !m_anchorLineEnded : m_seenText && !other_text);
     text += '\n';
     if (shown) m_backend.Write(text);
     if (!blank) m_seenText = true;
+}
+
+// In version 6 the row's text is all the lower window's: above the anchor, a window that
+// left text there is printed whole.
+std::string BatchSession::OtherText(int row) {
+    return RowText(row, 0, m_view.GetColumns(), true, header.version == 6 ? Cells::all : Cells::upper);
 }
 
 void BatchSession::PrintLines(int from, int to) {
@@ -161,12 +211,18 @@ void BatchSession::PrintUpperText(int to) {
 // unless the upper window takes it back or it is erased first.
 void BatchSession::FollowLowerTop() {
     int top = LowerTop();
-    if (top != m_lowerTop || m_marks.size() != size_t(m_view.GetRows())) LowerTopMoved(top);
+    if (top != m_lowerTop || m_upperCells.size() != size_t(m_view.GetRows() * m_view.GetColumns())) LowerTopMoved(top);
     if (m_anchorRow < top) PrintRowsUnder(top);
 }
 
+// A grid of another size starts with no marks and all its text the lower window's.
 void BatchSession::LowerTopMoved(int top) {
-    if (m_marks.size() != size_t(m_view.GetRows())) m_marks.assign(size_t(m_view.GetRows()), RowMark::none);
+    size_t rows = size_t(m_view.GetRows());
+    if (m_upperCells.size() != rows * size_t(m_view.GetColumns())) {
+        m_marks.assign(rows, RowMark::none);
+        m_upperCells.assign(rows * size_t(m_view.GetColumns()), 0);
+        m_rowHasUpper.assign(rows, 0);
+    }
     if (top < m_lowerTop) m_lowerMarked = true;  // rows of the upper window with their marks
     m_lowerTop = top;
 }
@@ -184,6 +240,12 @@ void BatchSession::BeforeWrite() {
     FollowLowerTop();
     int row, column;
     m_view.GetCursor(row, column);
+    if (!m_writing) {
+        m_writing = true;
+        m_writeRow = row;
+        m_writeColumn = column;
+        m_writeUpper = current_window != 0 && header.version != 6;
+    }
     RowMark& mark = m_marks[size_t(row)];
     if (row < LowerTop()) {
         mark = RowMark::unprinted;
@@ -204,9 +266,53 @@ void BatchSession::BeforeWrite() {
     }
 }
 
-void BatchSession::BeforeScroll(int top, int, int bottom, int, int count) {
+// The cells written take the writer's side; a row of the lower window's text alone is left.
+void BatchSession::AfterWrite() {
+    if (!m_writing) return;
+    m_writing = false;
+    int row, column;
+    m_view.GetCursor(row, column);
+    int columns = m_view.GetColumns();
+    if (row != m_writeRow || row < 0 || row >= m_view.GetRows() || m_rowHasUpper.size() != size_t(m_view.GetRows()))
+        return;
+    if (!m_writeUpper && !m_rowHasUpper[size_t(row)]) return;
+    int from = std::clamp(m_writeColumn, 0, columns), to = std::clamp(column, 0, columns);
+    char* cells = &m_upperCells[size_t(row * columns)];
+    std::fill(cells + from, cells + std::max(from, to), char(m_writeUpper));
+    m_rowHasUpper[size_t(row)] = char(std::find(cells, cells + columns, 1) != cells + columns);
+}
+
+void BatchSession::BeforeScroll(int top, int left, int bottom, int right, int count) {
     FollowLowerTop();
-    if (top < LowerTop()) return;
+    if (top >= LowerTop()) PrintScrolledRows(top, bottom, count);
+    ScrollCellOwners(top, left, bottom, right, count);
+}
+
+// Whole rows move up with their cells' owners; what comes in at the bottom is blank.
+void BatchSession::ScrollCellOwners(int top, int left, int bottom, int right, int count) {
+    int columns = m_view.GetColumns();
+    if (left != 0 || right != columns - 1 || count <= 0 || m_rowHasUpper.size() != size_t(m_view.GetRows())) return;
+    auto rows = m_rowHasUpper.begin();
+    if (std::none_of(rows + top, rows + bottom + 1, [](char r) { return r != 0; })) return;
+    auto cells = m_upperCells.begin();
+    std::rotate(cells + top * columns, cells + (top + count) * columns, cells + (bottom + 1) * columns);
+    std::fill(cells + (bottom + 1 - count) * columns, cells + (bottom + 1) * columns, 0);
+    std::rotate(rows + top, rows + top + count, rows + bottom + 1);
+    std::fill(rows + bottom + 1 - count, rows + bottom + 1, 0);
+}
+
+void BatchSession::ClearCellOwners(int top, int left, int bottom, int right) {
+    int columns = m_view.GetColumns();
+    if (m_rowHasUpper.size() != size_t(m_view.GetRows())) return;
+    for (int r = top; r <= bottom; ++r) {
+        if (!m_rowHasUpper[size_t(r)]) continue;
+        char* cells = &m_upperCells[size_t(r * columns)];
+        std::fill(cells + left, cells + right + 1, 0);
+        m_rowHasUpper[size_t(r)] = char(std::find(cells, cells + columns, 1) != cells + columns);
+    }
+}
+
+void BatchSession::PrintScrolledRows(int top, int bottom, int count) {
     if (m_lowerMarked) {
         PrintUpperText(top + count);
         PrintLines(top, top + count - 1);
@@ -225,6 +331,11 @@ void BatchSession::BeforeScroll(int top, int, int bottom, int, int count) {
 
 void BatchSession::BeforeErase(int top, int left, int bottom, int right) {
     FollowLowerTop();
+    PrintErasedRows(top, left, bottom, right);
+    ClearCellOwners(top, left, bottom, right);
+}
+
+void BatchSession::PrintErasedRows(int top, int left, int bottom, int right) {
     top = std::max(top, LowerTop());
     if (left != 0 || right != m_view.GetColumns() - 1 || top > bottom) return;
     // Blank rows below the last text are not lines the story showed.
@@ -279,18 +390,22 @@ void BatchSession::PrintUpToCursor(bool for_input) {
         MoveAnchor(row);
     }
     if (!in_lower) EndAnchorRow();
+    // The upper window's rows come before what it left on the lower window's (a menu's end).
+    if (for_input && m_showStatus) PrintUpperRows();
     // The line of a prompt still being written is not ended for other rows.
     if (!in_lower || !AnchorRowStarted()) {
         PrintUpperText(row);
-        if (on_grid) PrintRowsBelow(row);
+        if (on_grid) {
+            PrintOtherTextOnPromptRow(row);
+            PrintRowsBelow(row);
+        }
     }
-    if (for_input && m_showStatus) PrintUpperRows();
     if (!in_lower) return;
     int from = m_anchorColumn;
     column = std::clamp(column, 0, m_view.GetColumns());
     // Typed input follows the blanks of a prompt at a terminal; a dialog follows them always.
     bool trimmed = for_input && !m_terminal;
-    std::string prompt = from < column ? RowText(row, from, column, trimmed) : "";
+    std::string prompt = from < column ? RowText(row, from, column, trimmed, Cells::lower) : "";
     m_backend.Write(prompt);
     if (!prompt.empty()) m_seenText = true;
     m_anchorColumn = from + cells_of(prompt);

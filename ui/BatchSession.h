@@ -27,15 +27,34 @@ public:
     void BeforeScroll(int top, int left, int bottom, int right, int count) override;
     void BeforeErase(int top, int left, int bottom, int right) override;
     void BeforeWrite() override;
+    void AfterWrite() override;
     void InputEnded() override;
 
+    // Which of a row's cells a text takes: all, those of the lower window's own text, or those
+    // that another window wrote last (in version 6, where windows lie anywhere, all are the
+    // lower window's).
+    enum class Cells : char { all, lower, upper };
     // The UTF-8 text of a row's cells from_column to to_column - 1, as the output holds it:
-    // without its blanks at the end when trimmed, in a buffer that the next call reuses.
-    std::string& RowText(int row, int from_column, int to_column, bool trimmed);
+    // the cells not taken as blanks, without its blanks at the end when trimmed, in a buffer
+    // that the next call reuses.
+    std::string& RowText(int row, int from_column, int to_column, bool trimmed, Cells which = Cells::all);
+    // Whether another window than the lower one wrote the cell last.
+    bool CellIsUpper(int row, int column) const;
 
 private:
     void FollowLowerTop();
     [[gnu::cold]] void LowerTopMoved(int top);
+    void PrintScrolledRows(int top, int bottom, int count);
+    void PrintErasedRows(int top, int left, int bottom, int right);
+    void ScrollCellOwners(int top, int left, int bottom, int right, int count);
+    void ClearCellOwners(int top, int left, int bottom, int right);
+    // Prints the rest of a row's lower-window text as a line; other_text: the text that another
+    // window left on the row follows.
+    void PrintLowerText(int row, bool other_text);
+    // The text that another window left on a row.
+    std::string OtherText(int row);
+    void WriteOtherText(std::string text);
+    void PrintOtherTextOnPromptRow(int row);
     // Prints the rows from the anchor down to those that the upper window now covers.
     [[gnu::cold]] void PrintRowsUnder(int top);
     void PrintUpperText(int to);
@@ -71,5 +90,15 @@ private:
     bool m_lowerMarked = false;  // a row of the lower window may have a mark
     int m_lowerTop = 0;          // the lower window's first row when last seen
     bool m_seenText = false;  // blank rows before the first text since an erase are not printed
+    // By cell, row after row: another window than the lower one wrote the cell last. Such
+    // text is printed on its own, never as part of the lower window's line under it.
+    std::vector<char> m_upperCells;
+    std::vector<char> m_rowHasUpper;  // by row: a cell of it is marked in m_upperCells
+    // The write in progress: where it began, and whether another window makes it.
+    bool m_writing = false;
+    int m_writeRow = 0;
+    int m_writeColumn = 0;
+    bool m_writeUpper = false;
+    std::u16string m_takenCells;
     std::string m_rowText;
 };

@@ -118,6 +118,7 @@ bool CMainFrame::IsChecked(int command) {
 
 void CMainFrame::OnShowCompass() {
     toggle(user_options.show_compass);
+    m_app.View().CompassShownOrHidden();
     backend().Invalidate(true);
 }
 

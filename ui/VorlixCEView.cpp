@@ -13,9 +13,32 @@
 
 using platform::backend;
 
-CVorlixCEView::CVorlixCEView()
-    : m_palette{platform::Rgb(0, 0, 0), platform::Rgb(127, 127, 127),
-                platform::Rgb(175, 175, 175), platform::Rgb(255, 255, 255)} {}
+namespace {
+
+constexpr int first_colour = 2, last_colour = 12;
+
+// The Z-machine standard's colours 2 to 12 (black, red, green, yellow, blue, magenta, cyan,
+// white, light, medium and dark grey) in its 15-bit form: 5 bits each of blue, green, red.
+constexpr uint16_t standard_colours[] = {0x0000, 0x001D, 0x0340, 0x03BD, 0x59A0, 0x7C1F,
+                                         0x77A0, 0x7FFF, 0x5AD6, 0x4631, 0x2D6B};
+
+constexpr int eight_bits(int five_bits) { return (five_bits * 255 + 15) / 31; }
+
+// The colour of a cell's colour number; 0 is the display's own.
+platform::Colour rgb_of(int colour, bool background) {
+    if (colour < first_colour || colour > last_colour)
+        return background ? platform::colour_default_background : platform::colour_default_foreground;
+    int value = standard_colours[colour - first_colour];
+    return platform::Rgb(eight_bits(value & 31), eight_bits(value >> 5 & 31), eight_bits(value >> 10 & 31));
+}
+
+// A Z-machine colour number as a cell keeps it: the named colours as they are, anything else
+// (the default, a number beyond the table) as the default.
+int cell_colour(int colour) { return colour >= first_colour && colour <= last_colour ? colour : 0; }
+
+}  // namespace
+
+CVorlixCEView::CVorlixCEView() = default;
 
 CVorlixCEView::~CVorlixCEView() {
     if (m_font) backend().DeleteFont(m_font);
@@ -28,8 +51,8 @@ int CVorlixCEView::AdjustStyle(int style) const {
 
 void CVorlixCEView::ApplyColour(platform::DeviceContext& dc, int colour) {
     m_colour = colour;
-    platform::Colour text = m_palette[colour & 3];
-    platform::Colour back = m_palette[(colour >> 2) & 3];
+    platform::Colour text = rgb_of(colour & 15, false);
+    platform::Colour back = rgb_of(colour >> 4, true);
     if (m_style & 1) std::swap(text, back);
     dc.SetTextColour(dc.NearestColour(text));
     dc.SetBackColour(dc.NearestColour(back));
@@ -80,7 +103,7 @@ void CVorlixCEView::PrepareGrid() {
         std::lock_guard lock(m_gridLock);
         MeasureCell();
         // The story's header holds the grid's size in bytes.
-        int columns = std::clamp(client.Width() / m_cellWidth, 0, 255);
+        int columns = std::clamp(ColumnsBesideCompass(client.Width()), 0, 255);
         int rows = std::clamp(client.Height() / m_cellHeight, 0, 255);
         size_t cells = size_t(columns) * size_t(rows);
         m_chars.reset(new (std::nothrow) char16_t[cells]());
@@ -94,6 +117,7 @@ void CVorlixCEView::PrepareGrid() {
     }
     if (!m_chars) host_fatal_error("Out of memory");
     ClearScreen();
+    ResetScrollback();
     platform::SendMessage(*this, UM_CREATE_CARET);
     backend().Send([this] { backend().SetTimer(*this, 1, 250); });
     m_timerStarted = true;
@@ -144,6 +168,13 @@ void CVorlixCEView::ReleaseGrid() {
     });
 }
 
+std::vector<std::u16string> CVorlixCEView::GridText() {
+    std::lock_guard lock(m_gridLock);
+    std::vector<std::u16string> rows;
+    for (int r = 0; r < m_rows; ++r) rows.emplace_back(CharRow(r), size_t(m_columns));
+    return rows;
+}
+
 void CVorlixCEView::ClearScreen() {
     if (!m_chars) return;
     EraseArea(0, 0, m_rows - 1, m_columns - 1);
@@ -179,6 +210,7 @@ void CVorlixCEView::ScrollArea(int top, int left, int bottom, int right, int cou
     count = std::min(count, bottom - top + 1);  // a larger count blanks the rectangle
     if (m_listener) m_listener->BeforeScroll(top, left, bottom, right, count);
     std::lock_guard lock(m_gridLock);
+    if (left == 0 && right == m_columns - 1 && bottom == m_rows - 1) KeepScrolledRows(top, count);
     if (left == 0 && right == m_columns - 1) {
         // Whole rows: the rows scrolled off come back at the bottom, to be blanked.
         std::rotate(m_rowStart.begin() + top, m_rowStart.begin() + top + count, m_rowStart.begin() + bottom + 1);
@@ -224,7 +256,7 @@ void CVorlixCEView::StoreCell(int character, int attribute) {
 
 void CVorlixCEView::DrawCell(int row, int column) {
     std::lock_guard lock(m_gridLock);
-    if (!m_chars || row >= m_rows || column >= m_columns) return;
+    if (!m_chars || m_scrolledBack || row >= m_rows || column >= m_columns) return;
     std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
     ApplyColour(*dc, m_colour);
     platform::FontHandle previous = dc->SelectFont(m_font);
@@ -260,6 +292,7 @@ void CVorlixCEView::PutChar(int code, bool move_caret) {
         // lock held here: painting takes it there.
         if (echo) platform::SendMessage(*this, UM_DRAW_CELL, m_cursorRow, column);
     }
+    if (m_listener) m_listener->AfterWrite();
 }
 
 void CVorlixCEView::PutString(const char* text) {
@@ -315,6 +348,7 @@ void CVorlixCEView::PutString(const char* text) {
         }
     }
     m_cursorColumn = column;
+    if (m_listener) m_listener->AfterWrite();
     if (style != m_style) {
         std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
         SelectStyleFont(*dc, style, false);
@@ -329,25 +363,14 @@ void CVorlixCEView::SetStyle(int style) {
     SelectStyleFont(*dc, style, false);
 }
 
-// The palette index of a Z-machine colour number as foreground or background.
-static int palette_index(int colour, bool background) {
-    switch (colour) {
-    case 0: return background ? 3 : 0;
-    case 3: case 4: case 6: case 10: return 1;
-    case 5: case 7: case 8: case 11: return 2;
-    case 9: return 3;
-    default: return 0;
-    }
-}
-
 void CVorlixCEView::SetColours(int foreground, int background) {
     if (!m_chars) return;
-    int nibble = default_colour;
-    if (m_useColours) nibble = palette_index(foreground, false) + 4 * palette_index(background, true);
+    int pair = default_colour;
+    if (m_useColours) pair = cell_colour(foreground) + 16 * cell_colour(background);
     std::lock_guard lock(m_gridLock);
-    if (nibble == m_colour) return;
+    if (pair == m_colour) return;
     std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
-    ApplyColour(*dc, nibble);
+    ApplyColour(*dc, pair);
 }
 
 void CVorlixCEView::PaintCells(platform::DeviceContext& dc, int top, int left, int bottom,
@@ -356,20 +379,23 @@ void CVorlixCEView::PaintCells(platform::DeviceContext& dc, int top, int left, i
     ApplyColour(dc, m_colour);
     platform::FontHandle previous = dc.SelectFont(m_font);
     SelectStyleFont(dc, m_style, false);
-    for (int r = top; r <= bottom; ++r) {
-        const CellAttribute* attrs = AttrRow(r);
-        for (int c = left; c <= right;) {
-            CellAttribute attr = attrs[c];
-            if ((attr >> 4) != m_colour) ApplyColour(dc, attr >> 4);
-            if ((attr & 15) != m_style) SelectStyleFont(dc, attr & 15, false);
-            int end = c + 1;
-            while (end <= right && attrs[end] == attr) ++end;
-            dc.TextOut(c * m_cellWidth, r * m_cellHeight, CharRow(r) + c, end - c);
-            c = end;
-        }
-    }
+    for (int r = top; r <= bottom; ++r) PaintRow(dc, r, CharRow(r), AttrRow(r), left, right);
     dc.SelectFont(previous);
     platform::SendMessage(*this, UM_SHOW_CARET, 1);
+}
+
+// Draws cells left..right of a row from these cells, a run of equal attributes at a time.
+void CVorlixCEView::PaintRow(platform::DeviceContext& dc, int row, const char16_t* chars,
+                             const CellAttribute* attrs, int left, int right) {
+    for (int c = left; c <= right;) {
+        CellAttribute attr = attrs[c];
+        if ((attr >> 4) != m_colour) ApplyColour(dc, attr >> 4);
+        if ((attr & 15) != m_style) SelectStyleFont(dc, attr & 15, false);
+        int end = c + 1;
+        while (end <= right && attrs[end] == attr) ++end;
+        dc.TextOut(c * m_cellWidth, row * m_cellHeight, chars + c, end - c);
+        c = end;
+    }
 }
 
 void CVorlixCEView::OnDraw(platform::DeviceContext& dc) {
@@ -379,10 +405,13 @@ void CVorlixCEView::OnDraw(platform::DeviceContext& dc) {
     int style = m_style;
     m_colour = default_colour;
     m_style = 0;
-    PaintCells(dc, 0, 0, m_rows - 1, m_columns - 1);
+    if (m_scrolledBack > 0)
+        PaintShownRows(dc);
+    else
+        PaintCells(dc, 0, 0, m_rows - 1, m_columns - 1);
     ApplyColour(dc, colour);
     SelectStyleFont(dc, style, false);
-    if (user_options.show_compass) dc.DrawBitmapAnd(130, 180, 20);
+    if (user_options.show_compass) dc.DrawBitmapAnd(130, m_compassLeft, compass_picture_top);
 }
 
 void CVorlixCEView::OnTimer() {
@@ -440,18 +469,30 @@ intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t lp
         if (wparam == 1) OnTimer();
         break;
     case platform::WM_CHAR:
+        ReturnToBottom();
+        if (OnEditingChar(int(wparam))) break;
         if (int code = typed_code(wparam))
             OnChar(code);
         else if (m_waitingForInput)
             backend().Beep();  // refused, as a key the story cannot take
         break;
     case platform::WM_KEYDOWN:
+        if (OnScrollKey(int(wparam), lparam)) break;
+        ReturnToBottom();
+        if (OnEditingKey(int(wparam), lparam)) break;
         return OnKeyDown(int(wparam));
+    case platform::WM_MOUSEWHEEL:
+        ScrollBy(int(wparam));
+        break;
+    case platform::WM_PASTE:
+        ReturnToBottom();
+        OnPaste(*reinterpret_cast<const std::string*>(lparam));
+        break;
     case platform::WM_SYSCHAR:
         OnSysChar(int(wparam));
         break;
     case platform::WM_LBUTTONDOWN:
-        OnLButtonDown(int(wparam), int(lparam));
+        if (!ReturnToBottom()) OnLButtonDown(int(wparam), int(lparam));
         break;
     case platform::WM_SIZE:
         OnSize(int(wparam), int(lparam));
@@ -468,6 +509,25 @@ intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t lp
     return 1;
 }
 
+// The columns of the story's screen in a client area of that width. The compass stands at the
+// right edge with a blank cell before it, outside the story's screen, so that it hides no
+// character of the story.
+int CVorlixCEView::ColumnsBesideCompass(int width) {
+    m_compassLeft = width - compass_picture_size - compass_picture_margin;
+    if (!user_options.show_compass) return width / m_cellWidth;
+    return std::max(m_compassLeft / m_cellWidth - 1, 0);
+}
+
+void CVorlixCEView::CompassShownOrHidden() {
+    platform::Rect client = backend().ClientRect();
+    if (m_acceptsInput) OnSize(client.Width(), client.Height());
+}
+
+void CVorlixCEView::ToCompassGeometry(int& x, int& y) const {
+    x += handheld_picture_left - m_compassLeft;
+    y += handheld_picture_top - compass_picture_top;
+}
+
 void CVorlixCEView::OnSize(int width, int height) {
     m_newWidth = width;
     m_newHeight = height;
@@ -478,7 +538,7 @@ void CVorlixCEView::OnSize(int width, int height) {
 void CVorlixCEView::ResizeGrid(int lower_top) {
     if (!m_sizeChanged.exchange(false) || !m_chars) return;
     // The story's header holds the size in bytes.
-    int columns = std::clamp(m_newWidth / m_cellWidth, 1, 255);
+    int columns = std::clamp(ColumnsBesideCompass(m_newWidth), 1, 255);
     int rows = std::clamp(m_newHeight / m_cellHeight, 1, 255);
     if (columns == m_columns && rows == m_rows) return;
     size_t cells = size_t(columns) * size_t(rows);

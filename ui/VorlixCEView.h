@@ -12,6 +12,7 @@
 #include "host/host_view.h"
 #include "platform/platform.h"
 #include "platform/sync.h"
+#include "ui/Scrollback.h"
 
 // Private window messages of the view.
 enum : unsigned {
@@ -28,10 +29,7 @@ enum : int {
 };
 constexpr bool is_key_without_code(int code) { return code >= key_home && code <= key_page_down; }
 
-// One cell's attribute: bits 7-4 the colour nibble (background index × 4 + foreground index
-// into the palette), bits 3-0 the style nibble.
-using CellAttribute = uint8_t;
-constexpr int default_colour = 12;  // black on white
+constexpr int default_colour = 0;  // the display's own colours
 
 // Told about rows before they leave the grid; the batch front end prints them.
 class GridListener {
@@ -40,6 +38,8 @@ public:
     virtual void BeforeScroll(int top, int left, int bottom, int right, int count) = 0;
     virtual void BeforeErase(int top, int left, int bottom, int right) = 0;
     virtual void BeforeWrite() = 0;
+    // The text written since BeforeWrite ends at the cursor.
+    virtual void AfterWrite() = 0;
     virtual void InputEnded() = 0;
 };
 
@@ -65,6 +65,7 @@ public:
     void SetColours(int foreground, int background) override;
     int ReadKey(int timeout) override;
     int ReadLine(char* buffer, int max, int timeout) override;
+    void KeepForNextRead(int code) override { m_keptCode = code; }
     void RegainFocus() override;
 
     void PlaceCaret();
@@ -73,6 +74,8 @@ public:
     void QueueCode(int code);
     void SendText(const char* text, bool append_return, bool clear_first);
     void SendCodes(const int* codes, int count);
+    // Pasted UTF-8 text, typed into the line being read as characters only, on one line.
+    void OnPaste(const std::string& text);
     // Ends the running story at its next wait for input (end of the input, program exit).
     void CloseInput();
     bool IsWaitingForInput() const { return m_waitingForInput; }
@@ -92,11 +95,28 @@ public:
     bool OnViewCommand(int command);
     // Alt and a letter: the hot key that the help text names for it.
     void OnSysChar(int letter);
-    // The compass cell's direction at a point of the view, or nullptr (outside, the centre).
+    // The compass cell's direction at a point of the compass's own geometry, where its picture
+    // stands at (180, 20) as on the handheld's screen; nullptr outside it and at its centre.
     static const char* CompassText(int x, int y);
+    // A point of the view in the compass's own geometry.
+    void ToCompassGeometry(int& x, int& y) const;
+    // The compass picture's left edge in the view.
+    int CompassLeft() const { return m_compassLeft; }
+    // User-interface thread: the compass was shown or hidden; the story's screen takes or
+    // gives back its columns at the next wait for input.
+    void CompassShownOrHidden();
     // The word of ASCII letters under a point of the grid; empty on blanks or off the grid.
     // Takes the grid's lock: a wait for input may resize the grid.
     std::string WordAt(int x, int y);
+
+    // The scrollback (user-interface thread): the rows that scrolled off the lower window,
+    // shown in its place while the screen is scrolled back, with a notice on the last row.
+    platform::ScrollState GetScrollState() override;
+    void ScrollTo(int first_visible) override;
+    std::string TextBetween(int row1, int column1, int row2, int column2) override;
+    // Rows towards older text (negative: towards the newest).
+    void ScrollBy(int rows);
+    bool IsScrolledBack();
 
     // Resizing (a window or terminal that changes its size): the user-interface thread
     // records the client area's new size; the interpreter thread gives the grid that size at
@@ -111,6 +131,8 @@ public:
     const char16_t* RowCells(int row) const { return &m_chars[m_rowStart[row]]; }
     CellAttribute CellAttr(int row, int column) const { return m_attrs[m_rowStart[row] + column]; }
     bool HasGrid() const { return m_chars != nullptr; }
+    // The grid's rows of characters, read under its lock: from any thread, while the story runs.
+    std::vector<std::u16string> GridText();
     void SetGridListener(GridListener* listener) { m_listener = listener; }
     int CellWidth() const { return m_cellWidth; }
     int CellHeight() const { return m_cellHeight; }
@@ -137,9 +159,36 @@ private:
     bool OnKeyDown(int virtual_key);
     void OnSetFocus();
     void OnKillFocus();
-    void WrapEcho();
-    void EraseOne(char* buffer, int& n);
-    void AppendEchoed(char* buffer, int& n, int code);
+
+    // The scrollback (ScrollbackView.cpp); under m_gridLock unless said otherwise.
+    void ResetScrollback();
+    void KeepScrolledRows(int top, int count);
+    bool OnScrollKey(int virtual_key, intptr_t modifiers);  // user-interface thread
+    bool ReturnToBottom();  // user-interface thread; false when already there
+    int ScrollbackRows();
+    void ShownRow(int row, char16_t* chars, CellAttribute* attrs);
+    void PaintShownRows(platform::DeviceContext& dc);
+    void PaintRow(platform::DeviceContext& dc, int row, const char16_t* chars,
+                  const CellAttribute* attrs, int left, int right);
+    Scrollback m_scrollback;
+    int m_scrolledBack = 0;  // rows back from the newest
+    int m_lowerTop = 0;      // the lower window's top row, as its last scroll showed it
+
+    // The line editor (LineEditor.cpp).
+    struct EditedLine;
+    bool OnEditingChar(int code);
+    bool OnEditingKey(int virtual_key, intptr_t modifiers);
+    void EditLine(EditedLine& line, int code);
+    int CellOffset(const EditedLine& line, int index) const;
+    int LineStart(const EditedLine& line) const;
+    void CursorTo(const EditedLine& line, int start, int index);
+    void EchoFrom(EditedLine& line, int start, int index, int erased_cells);
+    void MoveCaret(EditedLine& line, int index);
+    void InsertChar(EditedLine& line, int code);
+    void InsertText(EditedLine& line, const char* text);
+    void EraseChars(EditedLine& line, int from, int to);
+    void RecallHistory(EditedLine& line, int code);
+    void CompleteWord(EditedLine& line);
 
     int m_cellWidth = 0, m_cellHeight = 0;
     int m_columns = 0, m_rows = 0;
@@ -153,11 +202,11 @@ private:
     CellAttribute* AttrRow(int row) { return &m_attrs[m_rowStart[row]]; }
     void BlankCells(int row, int left, int right, CellAttribute blank);
     void MeasureCell();
+    int ColumnsBesideCompass(int width);
     void SetRows(int columns, int rows);
     // The cells into new arrays of columns x rows, as ResizeGrid describes.
     void MoveCells(std::unique_ptr<char16_t[]> chars, std::unique_ptr<CellAttribute[]> attrs,
                    int columns, int rows, int lower_top);
-    platform::Colour m_palette[4];
     int m_style = 0;
     int m_colour = default_colour;
     platform::FontHandle m_font = 0;
@@ -184,6 +233,12 @@ private:
     std::atomic<bool> m_readingLine{false};
     std::atomic<bool> m_inputClosed{false};
     std::atomic<bool> m_acceptsInput{false};
+    int m_keptCode = 0;  // interpreter thread: given to the next read before the queue
+
+    // The compass picture: 49 pixels square, 2 from the right edge, 20 from the top.
+    static constexpr int compass_picture_size = 49, compass_picture_margin = 2, compass_picture_top = 20;
+    static constexpr int handheld_picture_left = 180, handheld_picture_top = 20;
+    std::atomic<int> m_compassLeft{handheld_picture_left};
 
     std::atomic<bool> m_sizeChanged{false};
     std::atomic<int> m_newWidth{0}, m_newHeight{0};  // client pixels

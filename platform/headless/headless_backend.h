@@ -18,6 +18,12 @@
 
 namespace platform {
 
+// The text and background colours that a cell was drawn with.
+struct DrawnColours {
+    Colour text = 0, back = 0;
+    bool operator==(const DrawnColours&) const = default;
+};
+
 // A dialog while a test's script plays the user on it.
 class HeadlessDialog final : public Dialog {
 public:
@@ -63,8 +69,9 @@ public:
     void Command(int command);           // a menu item, tool button or accelerator chosen
     bool Checked(int command);           // the check mark its menu item would show
 
-    // What has been drawn on the device, one row of cells.
+    // What has been drawn on the device, one row of cells, and a cell's colours.
     std::string DrawnRow(int row);
+    DrawnColours ColoursAt(int row, int column);
     bool CaretVisible() const { return m_caretVisible; }
     int CaretX() const { return m_caretX; }
     int CaretY() const { return m_caretY; }
@@ -114,7 +121,7 @@ public:
     void InterpreterEnded(int exit_code) override;
 
     // Draws into the surface at a point in units; safe from any thread.
-    void DrawText(int x, int y, const char16_t* text, int length);
+    void DrawText(int x, int y, const char16_t* text, int length, DrawnColours colours);
     void DrewBitmap(BitmapId bitmap) { painted_bitmap = bitmap; }
     int CellWidth() const { return m_cellWidth; }
     int CellHeight() const { return m_cellHeight; }
@@ -138,6 +145,7 @@ private:
     SentMessages m_messages;
     std::mutex m_mutex;  // guards the surface and what other threads record
     std::vector<std::u16string> m_surface;
+    std::vector<std::vector<DrawnColours>> m_colours;
 };
 
 }  // namespace platform

@@ -76,3 +76,19 @@ INSTANTIATE_TEST_SUITE_P(Corpus, LowerWindow, testing::ValuesIn(plays()),
                          });
 
 }  // namespace
+
+namespace {
+
+using AnchorheadHelp = CorpusTest;
+
+// A short version 8 upper window draws the entries of its menu below its foot, on the
+// lower window's rows: every entry is shown, at the terminal and in batch.
+TEST_F(AnchorheadHelp, ShowsAllSixEntries) {
+    const BatchRun run = play_batch(corpus_dir() / "games/jericho/anchor.z8", "\n\n\nhelp\n", {"--status"});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    for (const char* entry : {"About This Game", "About the Author", "Credits and Thank-yous",
+                              "How to Play Interactive Fiction", "A Short Tutorial", "The Trophy Room"})
+        EXPECT_TRUE(shows(run.out, entry)) << entry << "\n" << last_lines(run.out);
+}
+
+}  // namespace

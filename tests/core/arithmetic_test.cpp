@@ -184,7 +184,9 @@ TEST_F(Arithmetic, StoresIntoTheHeader) {
         story.code(c.store + quit);
         user_options.ignore_errors = 0;
         EXPECT_EQ(run(story), c.allowed ? RunEnd::quit : RunEnd::fatal);
-        if (!c.allowed) EXPECT_EQ(last_fatal(), "Store into the header");
+        if (!c.allowed) {
+            EXPECT_EQ(last_fatal(), "Store into the header");
+        }
         user_options.ignore_errors = 1;
         ASSERT_EQ(run(story), RunEnd::quit);
         EXPECT_EQ(story_image[c.address], c.value);

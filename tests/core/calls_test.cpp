@@ -171,7 +171,9 @@ TEST_F(Calls, StackOverflowEndsTheStory) {
             }
             user_options.ignore_errors = ignore;
             EXPECT_EQ(run(story), c.end);
-            if (c.end == RunEnd::fatal) EXPECT_EQ(last_fatal(), "Stack overflow");
+            if (c.end == RunEnd::fatal) {
+                EXPECT_EQ(last_fatal(), "Stack overflow");
+            }
         }
     }
 }
@@ -217,7 +219,9 @@ TEST_F(Calls, DejaVuUnderflowsTheStackAtTakeAll) {
         user_options.ignore_errors = ignore;
         EXPECT_EQ(run_story(path), ignore ? RunEnd::input_exhausted : RunEnd::fatal);
         EXPECT_EQ(fake.output.find("Taken.") != std::string::npos, bool(ignore)) << fake.output;
-        if (!ignore) EXPECT_EQ(last_fatal(), "Stack underflow");
+        if (!ignore) {
+            EXPECT_EQ(last_fatal(), "Stack underflow");
+        }
     }
 }
 

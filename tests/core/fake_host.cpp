@@ -184,3 +184,7 @@ bool host_has_more_prompts() { return fake.has_more_prompts; }
 unsigned host_random_seed() { return fake.random_seed; }
 
 void host_beep(int) { fake.beeps++; }
+
+void host_yield() {
+    if (++fake.yields == fake.stop_at_yield) request_stop();
+}

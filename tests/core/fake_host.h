@@ -43,6 +43,8 @@ struct FakeHost {
     int more_prompts = 0;
     bool has_more_prompts = true;  // host_has_more_prompts
     int beeps = 0;
+    int yields = 0;
+    int stop_at_yield = 0;  // host_yield requests a stop at this call (0: never)
     unsigned random_seed = 4242;
 
     void reset(int rows = 25, int columns = 80);

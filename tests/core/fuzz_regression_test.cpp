@@ -21,6 +21,26 @@ TEST_F(FuzzRegression, ReturnToAnAddressPastTheStoryStopsTheStory) {
     EXPECT_EQ(last_fatal(), "Jump to illegal address");
 }
 
+// A routine that calls itself until the stack is full. With one local each frame takes five
+// words, and the 204th call finds exactly four words and its local left: the call that does
+// not fit ends the story, never pushed below the stack, whatever the number of locals.
+TEST_F(FuzzRegression, ACallThatDoesNotFitTheStackEndsTheStory) {
+    for (int version : {3, 5}) {
+        for (int locals = 0; locals <= 15; ++locals) {
+            SCOPED_TRACE(testing::Message() << "version " << version << ", " << locals << " locals");
+            StoryBuilder story(version);
+            // routine: call_vs itself -> sp; rtrue   main: call_vs routine -> g0; quit
+            zword routine = story.routine(0x2000, locals, Code{});
+            story.routine(0x2000, locals, opv(0, {large(routine)}) + Code{sp_var} + op0(0));
+            story.code(opv(0, {large(routine)}) + Code{g0} + quit);
+            EXPECT_EQ(run(story), RunEnd::fatal);
+            EXPECT_EQ(last_fatal(), "Stack overflow");
+            EXPECT_LE(machine.sp, uint32_t(stack_size));
+            free_story();
+        }
+    }
+}
+
 // A version 6 main routine that cannot be called, with pc left far past the story by an
 // earlier run: the refused call's result byte was read there.
 TEST_F(FuzzRegression, Version6MainRoutineAtAnIllegalAddressStopsTheStory) {

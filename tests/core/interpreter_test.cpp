@@ -92,6 +92,20 @@ TEST_F(Dispatch, AStopRequestedEndsALoopingStoryAsQuitDoes) {
     EXPECT_TRUE(fake.fatal_messages.empty()) << last_fatal();
 }
 
+// The loop returns to the host between slices of instructions, and goes on where it was.
+TEST_F(Dispatch, ALoopingStoryYieldsBetweenSlicesUntilStopped) {
+    StoryBuilder story(5);
+    // loop: inc g0; jz g0 ?~loop; inc g1; jump loop (a control move a round; g1 counts g0's wraps)
+    story.code(op1(5, small(g0)) + op1(0, var(g0)) + Code{0x3F, 0xFC} + op1(5, small(g1)) + Code{0x8C, 0xFF, 0xF7});
+    start_story(story.save(dir));
+    fake.stop_at_yield = 3;
+    EXPECT_EQ(continue_story(), RunEnd::quit);
+    stop_requested = false;
+    EXPECT_EQ(fake.yields, 3);
+    EXPECT_EQ(global(g1) * 0x10000 + global(g0), 3 * MachineState::slice_moves) << "no round lost or run twice";
+    EXPECT_TRUE(fake.fatal_messages.empty()) << last_fatal();
+}
+
 TEST_F(Dispatch, CallVs2TakesSevenArgumentsFromTwoTypeBytes) {
     StoryBuilder story(5);
     // The routine stores its seventh local into g0.

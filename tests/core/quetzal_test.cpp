@@ -463,3 +463,97 @@ TEST_F(QuetzalFiles, AGameInsideTheInterpretersOwnCallIsNotSavedAsQuetzal) {
 }
 
 }  // namespace
+
+namespace {
+
+// Saves of real stories at two points each, made by another interpreter (with its own chunks,
+// among them a history of the text that grows with play) and by this one, and what a look
+// shows after each: the same room, whichever made the save.
+struct RealSave {
+    const char* story;
+    const char* walkthrough;
+    const char* name;
+    int commands;  // of the walkthrough, played before the save
+    int key_waits;  // lines that the story's opening takes as keys
+    const char* room_elsewhere;
+    const char* room_here;  // the walkthrough may go otherwise under our random numbers
+};
+
+const RealSave real_saves[] = {
+    {"zork1.z5", "zork1.txt", "zork1-22", 22, 0, "Living Room", "Living Room"},
+    {"zork1.z5", "zork1.txt", "zork1-120", 120, 0, "Entrance to Hades", "End of Rainbow"},
+    {"curses.z5", "curses.fixed.txt", "curses-40", 40, 1, "Old Winery", "Old Winery"},
+    {"curses.z5", "curses.fixed.txt", "curses-200", 200, 1, "Consulting Room", "Consulting Room"},
+    {"anchor.z8", "anchor.fixed.txt", "anchor-30", 30, 3, "Outside the House", "Outside the House"},
+    {"anchor.z8", "anchor.fixed.txt", "anchor-150", 150, 3, "Death Records", "Death Records"},
+};
+
+const std::string corpus = std::string(TELLMOOR_SHARED) + "/corpus";
+const std::string saves = std::string(TELLMOOR_FIXTURES) + "/quetzal";
+
+class RealSaves : public MachineTest, public testing::WithParamInterface<std::tuple<RealSave, const char*>> {
+protected:
+    const RealSave& game() const { return std::get<0>(GetParam()); }
+    bool made_here() const { return std::string(std::get<1>(GetParam())) == "here"; }
+    std::string save_file() const { return saves + "/" + std::get<1>(GetParam()) + "/" + game().name + ".qzl"; }
+    std::string room() const { return made_here() ? game().room_here : game().room_elsewhere; }
+    std::string story_file_path() const { return corpus + "/games/jericho/" + game().story; }
+    // The walkthrough's commands that follow the save.
+    std::vector<std::string> commands_after(int count) const {
+        std::ifstream in(corpus + "/walkthroughs/" + game().walkthrough);
+        std::vector<std::string> commands;
+        std::string line;
+        for (int i = 0; std::getline(in, line) && int(commands.size()) < count; ++i)
+            if (i >= game().commands) commands.push_back(line);
+        return commands;
+    }
+};
+
+TEST_P(RealSaves, RestoreAndPlayOn) {
+    if (!std::filesystem::exists(story_file_path())) GTEST_SKIP() << "the shared corpus is absent";
+    start_story(story_file_path());
+    for (int i = 0; i < game().key_waits; ++i) fake.type_line("");
+    fake.type_line("restore");
+    fake.file_answers = {save_file()};
+    fake.type_line("look");
+    for (const std::string& command : commands_after(8)) fake.type_line(command);
+    EXPECT_EQ(continue_story(), RunEnd::input_exhausted) << last_fatal();
+    size_t restored = fake.output.find("Ok.");
+    ASSERT_NE(restored, std::string::npos) << fake.output;
+    EXPECT_EQ(fake.output.find("Invalid save file"), std::string::npos);
+    std::string after = fake.output.substr(restored);
+    EXPECT_NE(after.find(room()), std::string::npos) << after.substr(0, 400);
+}
+
+class OurRealSaves : public RealSaves {};
+
+// Our saves restore in the other interpreter, where it is installed (run as a black box).
+TEST_P(OurRealSaves, RestoreInTheOtherInterpreter) {
+    const std::string other = "/usr/games/fizmo-console";
+    if (!std::filesystem::exists(story_file_path()) || !std::filesystem::exists(other))
+        GTEST_SKIP() << "the shared corpus or the other interpreter is absent";
+    std::ofstream(dir.file("input")) << std::string(size_t(game().key_waits), '\n') << "restore\n"
+                                     << save_file() << "\nlook\nquit\ny\n";
+    std::string command = "HOME=" + dir.path + " timeout 60 " + other + " " + story_file_path() + " < " + dir.file("input") +
+                          " > " + dir.file("output") + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(dir.file("output"));
+    std::string output((std::istreambuf_iterator<char>(in)), {});
+    size_t restored = output.find("Ok.", output.find("savegame filename"));
+    ASSERT_NE(restored, std::string::npos) << output;
+    EXPECT_NE(output.find(room(), restored), std::string::npos) << output.substr(restored, 400);
+}
+
+std::string test_name(const testing::TestParamInfo<RealSaves::ParamType>& info) {
+    std::string name = std::string(std::get<1>(info.param)) + "_" + std::get<0>(info.param).name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stories, RealSaves,
+                         testing::Combine(testing::ValuesIn(real_saves), testing::Values("elsewhere", "here")), test_name);
+
+INSTANTIATE_TEST_SUITE_P(Stories, OurRealSaves, testing::Combine(testing::ValuesIn(real_saves), testing::Values("here")),
+                         test_name);
+
+}  // namespace

@@ -275,6 +275,10 @@ TEST_F(SaveGames, DamagedFilesAreRefusedWithTheGameIntact) {
         {"pc in the header", [](Bytes& f) { f[4] = 0, f[5] = 0, f[6] = 63; }},
         {"fp below sp", [](Bytes& f) { f[9] = 0x03, f[10] = 0xE7; }},
         {"fp's frame cut by the top of the stack", [](Bytes& f) { f[9] = 0x03, f[10] = 0xFE; }},
+        {"fp's frame cut by the top of the stack, the file by its end", [](Bytes& f) {
+             f[9] = 0x03, f[10] = 0xFE;
+             f.resize(11 + 2 * 24);
+         }},
         {"fp on no frame", [](Bytes& f) { f[10] = 0xEE; }},
         {"eight arguments", [](Bytes& f) { f[20] = 8; }},
         {"the interpreter's own call", [](Bytes& f) { f[19] = call_direct; }},

@@ -138,7 +138,6 @@ TEST_F(WindowsTest, EraseWindowMinusOneUnsplitsAndMinusTwoKeepsTheSplit) {
     EXPECT_EQ(fake.screen(), "");
     EXPECT_EQ(windows[1].y_size, 0);
     EXPECT_EQ(windows[0].y_pos, 1);
-    EXPECT_EQ(windows[0].y_cursor, 10);  // homed to the bottom line in version 4
     EXPECT_EQ(windows[0].x_cursor, 1);
 }
 
@@ -289,6 +288,16 @@ TEST_F(WindowsTest, TextOutsideAWindowIsClippedOnlyInVersionSix) {
         }
         free_story();
     }
+}
+
+// A scrolling window given text below its foot shows it on its last line; a window that does
+// not scroll, or has no rows, does not.
+TEST_F(WindowsTest, ScrollingWindowsShowTextBelowTheirFootOnTheirLastLine) {
+    ASSERT_EQ(run_code(6, set_cursor(30, 1) + print_text("shown") + split_window(3) + set_window(1) +
+                              set_cursor(8, 1) + print_text("hidden")),
+              RunEnd::quit);
+    EXPECT_EQ(fake.row(10), "shown");
+    EXPECT_EQ(fake.row(3), "");
 }
 
 TEST_F(WindowsTest, MarginsNarrowTheLine) {

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/terminal/rendition.h"
 #include "tests/terminal/tmux.h"
 #include "tests/ui/temp_folder.h"
 
@@ -146,7 +147,7 @@ TEST_F(TerminalTest, TheCompassIsTappedAndHiddenFromTheMenu) {
     Start("lantern.z5");
     ASSERT_TRUE(Prompt());
     ASSERT_TRUE(Shows("NW N NE"));
-    tmux->Click(25, 1);
+    tmux->Click(76, 1);  // the compass stands at the right edge
     EXPECT_TRUE(Shows(">North"));
     EXPECT_TRUE(Shows("An overgrown garden."));
 
@@ -275,7 +276,7 @@ TEST_F(TerminalTest, AMacroIsAddedKeptAndUsed) {
     ASSERT_TRUE(Prompt());
     tmux->Keys("M-m");
     ASSERT_TRUE(ClickOn("Edit Macros"));
-    ASSERT_TRUE(Shows("Macros"));
+    ASSERT_TRUE(Shows("Action:"));  // the dialog (the popup also shows "Macros")
     int column, row;
     ASSERT_TRUE(tmux->Find("Name:", column, row)) << tmux->Screen();
     tmux->Click(column + 8, row);
@@ -304,8 +305,8 @@ TEST_F(TerminalTest, AResizeReachesTheStoryAndATinyTerminalShowsANotice) {
     tmux->Resize(60, 20);
     ASSERT_TRUE(Prompt());
     ASSERT_TRUE(Command("look"));
-    // The story wraps its text at the new width.
-    EXPECT_TRUE(Shows("\ntrapdoor is set into the flagstones."));
+    // The story wraps its text at the new width, less the compass's columns.
+    EXPECT_TRUE(Shows("\ncold. A trapdoor is set into the flagstones. A door\n"));
     EXPECT_TRUE(Prompt());
 
     tmux->Resize(15, 4);
@@ -395,4 +396,52 @@ TEST_F(TerminalTest, TheSaveDialogFitsTheScreenAndIsLaidOutAgainOnAResize) {
     tmux->Keys("Enter");
     EXPECT_TRUE(Shows("Ok."));
     EXPECT_TRUE(fs::exists(folder.path / "lantern.sav"));
+}
+
+TEST_F(TerminalTest, PastedTextIsNeverTakenForKeysOrShortcuts) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Prompt());
+    tmux->Paste("quit\x11\x0f\r\x1b[21~");  // Ctrl+Q, Ctrl+O, Enter and F10 inside
+    tmux->Keys("Escape");                    // whatever the line holds now is erased
+    ASSERT_TRUE(Command("inventory"));
+    EXPECT_TRUE(Shows("You are empty-handed."));
+    EXPECT_TRUE(Hides("[exit"));
+    EXPECT_TRUE(Hides("Open Story File"));
+}
+
+// Each style as the terminal shows it: italic alone is not bold.
+TEST_F(TerminalTest, EachTextStyleIsShownAsItself) {
+    fs::copy_file(fs::path(TELLMOOR_FIXTURES) / "terminal/fixtures/styles.z5", folder.path / "styles.z5");
+    fs::create_directories(folder.path / "config/Vorlix");
+    std::ofstream(folder.path / "config/Vorlix/Tellmoor.ini") << "[Defaults]\nUseStyles=1\nShowComp=0\n";
+    Start("styles.z5");
+    ASSERT_TRUE(Shows("reversed"));
+    ASSERT_TRUE(Prompt());
+    Rendition shown(tmux->ScreenWithAttributes());
+    struct Case {
+        const char* word;
+        bool bold, italic;
+    };
+    for (Case expected : {Case{"roman", false, false}, Case{"slanted", false, true}, Case{"heavy", true, false},
+                          Case{"boldslant", true, true}}) {
+        Look look;
+        ASSERT_TRUE(shown.LookOf(expected.word, look)) << shown.Text();
+        EXPECT_EQ(look.bold, expected.bold) << expected.word << ": " << look;
+        EXPECT_EQ(look.italic, expected.italic) << expected.word << ": " << look;
+    }
+}
+
+// A story that reads single keys gets the Z-machine's codes of what the terminal sends.
+TEST_F(TerminalTest, FunctionKeysTheKeypadAndModifiedKeysReachAStoryAsTheirCodes) {
+    fs::copy_file(fs::path(TELLMOOR_FIXTURES) / "fixtures/view/play.z5", folder.path / "play.z5");
+    Start("play.z5");
+    ASSERT_TRUE(Shows("[MORE]"));
+    tmux->Keys("Space");
+    ASSERT_TRUE(Shows("First line?"));
+    ASSERT_TRUE(Command("a"));
+    ASSERT_TRUE(Shows("Second line?"));
+    ASSERT_TRUE(Command("b"));
+    ASSERT_TRUE(Shows("Keys?"));
+    tmux->Keys("F1 F12 S-F1 KP0 KP9 C-Left F5 a Enter");
+    EXPECT_TRUE(Shows("\n133 144 133 145 154 131 137 97 13"));
 }

@@ -157,6 +157,20 @@ TEST_F(BatchRun, TextUnderTheGrowingUpperWindowIsPrintedBeforeItIsCovered) {
     EXPECT_LT(kept, out.find("After."));
 }
 
+// A box that the upper window draws over a line already printed comes out as its own line,
+// once; the line under it is not printed again, cut by the box, when it scrolls away.
+TEST_F(BatchRun, ABoxOverTextAlreadyPrintedIsPrintedOnItsOwn) {
+    ASSERT_EQ(Run(TELLMOOR_FIXTURES "/screen/box.z5", "x\n"), 0);
+    EXPECT_TRUE(out.starts_with("You open the panel, revealing a dark passage leading down.\n"
+                                ">x\n"
+                                "                   much of a maze.\n"
+                                "Line 1.\n"))
+        << out;
+    EXPECT_EQ(Count(out, "panel"), 1) << out;
+    EXPECT_EQ(Count(out, "maze"), 1) << out;
+    EXPECT_TRUE(out.ends_with("Line 30.\n")) << out;
+}
+
 TEST_F(BatchRun, TheEndOfInputEndsTheStoryAndClosesItsRecording) {
     std::string recording = (dir / "game.rec").string();
     ASSERT_EQ(Run(std::string(TELLMOOR_STORIES "/lantern.z5"),

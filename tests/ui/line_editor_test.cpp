@@ -171,6 +171,144 @@ TEST_F(LineEditorTest, KeysGiveAKeyReadTheZMachineCodesAndThoseWithoutOneAreNotR
     }
 }
 
+// Keys of the line editor, as the backends deliver them.
+constexpr int vk_left = 0x25, vk_right = 0x27, vk_home = 0x24, vk_end = 0x23, vk_delete = 0x2E;
+
+class CaretTest : public LineEditorTest {
+protected:
+    void Key(int virtual_key, intptr_t modifiers = 0) {
+        view().OnMessage(platform::WM_KEYDOWN, virtual_key, modifiers);
+        WaitUntilBlocked();
+    }
+    void Ctrl(char letter) {
+        view().OnMessage(platform::WM_CHAR, letter - 'a' + 1, 0);
+        WaitUntilBlocked();
+    }
+    // Plays a script: letters are typed, and these stand for keys: < > left and right,
+    // [ ] Home and End, { } Ctrl+Left and Ctrl+Right, ~ Delete, # Backspace, and ^ and a
+    // letter Ctrl with that letter.
+    void Play(const std::string& script) {
+        for (size_t i = 0; i < script.size(); ++i) {
+            switch (script[i]) {
+            case '<': Key(vk_left); break;
+            case '>': Key(vk_right); break;
+            case '[': Key(vk_home); break;
+            case ']': Key(vk_end); break;
+            case '{': Key(vk_left, platform::key_ctrl); break;
+            case '}': Key(vk_right, platform::key_ctrl); break;
+            case '~': Key(vk_delete); break;
+            case '#': Type("\b"); break;
+            case '^': Ctrl(script[++i]); break;
+            default: Type(std::string(1, script[i])); break;
+            }
+        }
+    }
+};
+
+TEST_F(CaretTest, KeysMoveTheCaretAndEditAtIt) {
+    struct Case {
+        const char* script;
+        const char* line;
+    } cases[] = {
+        {"take lamp<<<<X[Y", "Ytake Xlamp"},
+        {"nrth<<<o", "north"},
+        {"north<<<~", "noth"},
+        {"north<<<#", "nrth"},
+        {"north[>>>]s", "norths"},
+        {"go north^a^a^ex^ex", "go northxx"},
+        {"take the lamp{{X}}Y", "take Xthe lampY"},
+        {"take the lamp{^u", "lamp"},
+        {"take the lamp{^k", "take the "},
+        {"take the lamp{^w", "take lamp"},
+        {"take the lamp  ^w", "take the "},
+        {"ab<<<<#~[#", "b"},  // nothing before the start, nothing under the end
+        {"ab>>>>~c", "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        view().ClearScreen();
+        view().PutString(">");
+        StartLine(40);
+        Play(c.script);
+        std::string shown = std::string(">") + c.line;
+        EXPECT_EQ(Row(0), shown.substr(0, shown.find_last_not_of(' ') + 1));
+        Type("\r");
+        EXPECT_EQ(FinishRead(), 13);
+        EXPECT_STREQ(line, c.line);
+    }
+}
+
+TEST_F(CaretTest, TheCaretIsShownOnItsCharacterAndTheLineEndsAtItsEnd) {
+    view().PutString(">");
+    StartLine(40);
+    Play("look<<");
+    backend.Pump();
+    EXPECT_EQ(backend.CaretX(), 3);
+    Type("\r");
+    FinishRead();
+    int row, column;
+    view().GetCursor(row, column);
+    EXPECT_EQ(column, 5);  // the story's reply follows the whole line
+}
+
+TEST_F(CaretTest, AnInsertInAWrappedLineMovesTheRestAcrossTheRowEnd) {
+    view().PutString(">");
+    StartLine(60);
+    Type(std::string(columns - 1, 'x') + "yz");  // the row is full, "yz" goes on below
+    EXPECT_EQ(Row(1), "yz");
+    Play("[A");
+    EXPECT_EQ(Row(0), ">A" + std::string(columns - 2, 'x'));
+    EXPECT_EQ(Row(1), "xyz");
+    Play("]###");
+    EXPECT_EQ(Row(1), "");
+    EXPECT_EQ(Row(0), ">A" + std::string(columns - 2, 'x'));
+    Type("\r");
+    FinishRead();
+    int row, column;
+    view().GetCursor(row, column);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(column, columns);  // past the last column, as a printed full row leaves it
+}
+
+TEST_F(CaretTest, AFullLineRefusesAnInsertBeforeTheCaret) {
+    StartLine(3);
+    Play("abc<<X");
+    EXPECT_EQ(backend.beeps, 1);
+    Type("\r");
+    FinishRead();
+    EXPECT_STREQ(line, "abc");
+}
+
+TEST_F(CaretTest, PastedTextGoesInAtTheCaretOnOneLineAsCharactersOnly) {
+    StartLine(60);
+    Play("take<<<<");
+    // Line breaks and a tab become blanks; a control character and one without a code are
+    // left out, so nothing in the text acts as a key.
+    std::string pasted = "the\r\nbrass\nlamp\x01\x1b\t\xe2\x86\x92";
+    view().OnMessage(platform::WM_PASTE, 0, reinterpret_cast<intptr_t>(&pasted));
+    WaitUntilBlocked();
+    EXPECT_FALSE(reader_done);
+    Type("\r");
+    FinishRead();
+    EXPECT_STREQ(line, "the brass lamp take");
+}
+
+TEST_F(CaretTest, PasteIsNotAKeyForAKeyRead) {
+    StartRead([this] { return view().ReadKey(0); });
+    std::string pasted = "q";
+    view().OnMessage(platform::WM_PASTE, 0, reinterpret_cast<intptr_t>(&pasted));
+    Type("y");
+    EXPECT_EQ(FinishRead(), 'y');
+}
+
+TEST_F(CaretTest, ControlLettersMeanNothingToAKeyRead) {
+    StartRead([this] { return view().ReadKey(0); });
+    Ctrl('a');
+    EXPECT_FALSE(reader_done);
+    view().OnMessage(platform::WM_KEYDOWN, vk_left, platform::key_ctrl);
+    EXPECT_EQ(FinishRead(), 131);  // the left key itself reaches the story
+}
+
 TEST_F(LineEditorTest, InALineTheCursorBlockAndFunctionKeysDoNothingAndKeypadDigitsAreTyped) {
     StartLine(40);
     for (int key : {0x21, 0x25, 0x24, 0x2E, 0x70, 0x7B}) backend.PressKey(key);
@@ -271,6 +409,21 @@ TEST_F(CompletionTest, TabCompletesTheLastWordFromTheDictionary) {
     Type("\r");
     FinishRead();
     EXPECT_STREQ(line, "take lantern and la");
+}
+
+TEST_F(CompletionTest, TabCompletesTheWordBeforeTheCaretAndNotInsideOne) {
+    StartLine(40);
+    Type("take lant lamp");
+    for (int i = 0; i < 5; ++i) view().OnMessage(platform::WM_KEYDOWN, 0x25, 0);
+    WaitUntilBlocked();
+    Type("\t");
+    EXPECT_EQ(Row(0), "take lantern lamp");
+    view().OnMessage(platform::WM_KEYDOWN, 0x24, 0);  // home: inside the word "take"
+    WaitUntilBlocked();
+    view().OnMessage(platform::WM_KEYDOWN, 0x27, 0);
+    Type("\t\r");
+    FinishRead();
+    EXPECT_STREQ(line, "take lantern lamp");
 }
 
 TEST_F(CompletionTest, CompletionStopsAtTheMaximumLength) {

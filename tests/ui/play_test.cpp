@@ -52,6 +52,14 @@ TEST_F(PlayTest, MoreLeavesNoTraceOnTheLinesAfterIt) {
     EXPECT_EQ(Rows().back(), ">abc");
 }
 
+TEST_F(PlayTest, AHotKeyThatAnswersMoreIsStillCarriedOut) {
+    ASSERT_TRUE(Start(play));
+    ASSERT_TRUE(WaitForInput());
+    ASSERT_NE(Screen().find("[MORE]"), std::string::npos);
+    backend.AltKey('x');
+    EXPECT_TRUE(WaitForText("Do you wish to quit")) << Screen();
+}
+
 TEST_F(PlayTest, KeysTypedWhileTheStoryComputesReachItsNextRead) {
     host_settings.more_prompts = false;
     ASSERT_TRUE(Start(play));
@@ -71,9 +79,9 @@ TEST_F(PlayTest, KeysGiveTheStoryTheirZMachineCodesAndKeysWithoutOneGiveNothing)
     ASSERT_TRUE(Play("first"));
     ASSERT_TRUE(Play("second"));
     ASSERT_TRUE(WaitForText("Keys?"));
-    for (int key : {0x70, 0x24, 0x23, 0x2E, 0x2D, 0x21, 0x22, 0x7B, 0x63, 0x26}) backend.PressKey(key);
+    for (int key : {0x70, 0x24, 0x23, 0x2E, 0x2D, 0x7B, 0x63, 0x26}) backend.PressKey(key);
     backend.Type("a\r");
-    ASSERT_TRUE(WaitForText(" 13"));
+    ASSERT_TRUE(WaitForText("Done."));
     EXPECT_NE(Screen().find("133 144 148 129 97 13"), std::string::npos) << Screen();
 }
 

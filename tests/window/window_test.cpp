@@ -360,7 +360,8 @@ void WindowTest::dialogUnitsArePlacedByTheFont() {
 
 void WindowTest::aStoryIsOpenedThroughTheFileMenu() {
     WindowSession session;
-    session.Start(Settings("CurrentDir=" + session.Folder() + "\n"));
+    // Without the compass, which takes columns of its own at the right edge.
+    session.Start(Settings("CurrentDir=" + session.Folder() + "\nShowComp=0\n"));
     QCOMPARE(session.Backend().Window().windowTitle(), QStringLiteral("Tellmoor"));
     QVERIFY(session.PopupButton("Options"));
     QVERIFY(session.ToolButton(command_about));
@@ -473,19 +474,22 @@ void WindowTest::theCompassIsClickedAtItsCoordinates() {
     QCOMPARE(user_options.show_compass, 1);  // a fresh installation shows it
 
     auto& view_widget = static_cast<platform::window::ViewWidget&>(session.ViewWidget());
-    const QRect compass(180, 20, 49, 49);
+    // At the right edge, its geometry the handheld's shifted there.
+    const int shift = session.App().View().CompassLeft() - 180;
+    QVERIFY(shift > 0);
+    const QRect compass(180 + shift, 20, 49, 49);
     QImage shown = view_widget.Picture();
     QCOMPARE(shown.devicePixelRatio(), expected_ratio);
     QCOMPARE(shown.width(), int(std::ceil(session.ViewWidget().width() * expected_ratio)));
 
     // (178, 25) is on the left edge: a word tap, which sends the empty line.
-    session.Tap(QPoint(200, 25));
+    session.Tap(QPoint(200 + shift, 25));
     QVERIFY(session.WaitFor(">North"));
     QVERIFY(session.WaitFor("An overgrown garden."));
     QVERIFY(session.WaitForPrompt());
     session.Type("so");
-    session.Tap(QPoint(200, 40));  // the centre sends nothing
-    session.Tap(QPoint(190, 25));  // appended to what is typed
+    session.Tap(QPoint(200 + shift, 40));  // the centre sends nothing
+    session.Tap(QPoint(190 + shift, 25));  // appended to what is typed
     QVERIFY(session.WaitFor(">soNorthWest"));
 
     // Hidden from the File menu, the picture goes and the taps are word taps again.
@@ -642,7 +646,7 @@ void WindowTest::aGameIsSavedAndRestoredThroughTheFileDialog() {
 
 void WindowTest::aResizeWhileAStoryRunsRelaysTheGrid() {
     WindowSession session;
-    session.Start();
+    session.Start(Settings("ShowComp=0\n"));
     QVERIFY(session.OpenLantern());
     QVERIFY(session.WaitForPrompt());
     CVorlixCEView& view = session.App().View();
@@ -668,7 +672,7 @@ void WindowTest::aWideWindowKeepsTheTextAHundredColumnsWide() {
     QFETCH(QString, settings);
     QFETCH(int, columns);
     WindowSession session;
-    session.Start(Settings(settings));
+    session.Start(Settings(settings + QStringLiteral("ShowComp=0\n")));  // the compass takes columns of its own
     QWidget& window = session.Backend().Window();
     auto& view_widget = static_cast<platform::window::ViewWidget&>(session.ViewWidget());
     window.resize(300 * 8 + 40, window.height());
@@ -832,7 +836,7 @@ void WindowTest::biggerTextReachesTheStoryAndTheSettings() {
     int zoomed_columns = 0;
     {
         WindowSession session;
-        session.Start();
+        session.Start(Settings(QStringLiteral("ShowComp=0\n")));  // all 80 columns are the story's
         QVERIFY(session.OpenLantern());
         QVERIFY(session.WaitForPrompt());
         QCOMPARE(int(header.screen_cols), 80);

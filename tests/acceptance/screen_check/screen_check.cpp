@@ -1,6 +1,6 @@
-// screen_check.cpp: the batch front end with a check at every input: each text row that the
-// lower window shows must already be in the output, as a whole line, and the row of its
-// cursor as the prompt. Takes the options of tellmoor --batch; the output goes to standard
+// screen_check.cpp: the batch front end with a check at every input: the lower window's own
+// text of each of its rows must already be in the output, as a whole line, and that of the
+// row of its cursor as the prompt. Takes the options of tellmoor --batch; the output goes to standard
 // output at the end, each fault and the closing counts to standard error: "screen check: N
 // rows missing", and "screen check: N cut copies" of output lines that repeat an earlier line
 // cut by another window's text.
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "core/text.h"
 #include "core/windows.h"
 #include "host/host_view.h"
 #include "host/user_options.h"
@@ -156,6 +157,9 @@ private:
 };
 
 class ScreenCheck {
+    // The lower window's own text: what another window wrote over it is printed on its own.
+    static constexpr BatchSession::Cells lower = BatchSession::Cells::lower;
+
 public:
     ScreenCheck(CVorlixCEView& view, BatchSession& session) : m_view(view), m_session(session) {}
 
@@ -174,18 +178,45 @@ public:
         }
         for (int row = top; row <= bottom; ++row) {
             if (row == cursor_row) {
-                std::string prompt = m_session.RowText(row, 0, cursor_column, true);
+                std::string prompt = m_session.RowText(row, 0, cursor_column, true, lower);
                 if (prompt != m_lines.Unfinished()) Fault(row, "is not the prompt", prompt);
                 continue;
             }
-            std::string text = m_session.RowText(row, 0, m_view.GetColumns(), true);
-            if (!text.empty() && !m_lines.Holds(text)) Fault(row, "is missing", text);
+            std::string text = m_session.RowText(row, 0, m_view.GetColumns(), true, lower);
+            if (!text.empty() && !m_lines.Holds(text) && !HoldsUncovered(row)) Fault(row, "is missing", text);
         }
     }
 
     int Faults() const { return m_faults; }
 
 private:
+    // Whether a line of the output holds the row's lower-window text where another window
+    // wrote over part of it: the line was printed before that, whole.
+    bool HoldsUncovered(int row) {
+        int columns = m_view.GetColumns();
+        bool covered = false;
+        for (int c = 0; c < columns; ++c) covered = covered || m_session.CellIsUpper(row, c);
+        if (!covered) return false;
+        std::vector<std::string> cells;  // each cell's text, empty where covered
+        for (int c = 0; c < columns; ++c)
+            cells.push_back(m_session.CellIsUpper(row, c) ? "" : m_session.RowText(row, c, c + 1, false, lower));
+        for (size_t i = m_lines.Count(); i-- > 0;)
+            if (Matches(m_lines.Line(i), cells)) return true;
+        return false;
+    }
+
+    // The line, a character a cell and blanks after its end, has each uncovered cell's text.
+    static bool Matches(std::string_view line, const std::vector<std::string>& cells) {
+        size_t at = 0;
+        for (const std::string& cell : cells) {
+            size_t length = at < line.size() ? size_t(std::max(utf8_sequence_length(zbyte(line[at])), 1)) : 0;
+            std::string_view shown = length ? line.substr(at, length) : " ";
+            at += length;
+            if (!cell.empty() && shown != cell) return false;
+        }
+        return at >= line.size();
+    }
+
     void Fault(int row, const char* what, const std::string& text) {
         if (m_shownInput != m_inputs) ShowScreen();
         ++m_faults;

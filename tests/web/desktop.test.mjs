@@ -1,0 +1,79 @@
+// desktop.test.mjs: what a screen reader finds on the page (names and roles, the live region
+// after a move), and a desktop browser, which gets the keys as at the terminal.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import path from "node:path";
+import {
+  command, desktop, launch, open, phone, screenshotFolder, serve, waitForPrompt, waitForText,
+} from "./browser.mjs";
+
+let served, browser;
+before(async () => {
+  served = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser.close();
+  served.server.close();
+});
+
+// Every node of the accessibility tree, as role and name.
+function flatten(node, into = []) {
+  if (!node) return into;
+  into.push({ role: node.role, name: node.name });
+  for (const child of node.children || []) flatten(child, into);
+  return into;
+}
+
+test("The page's names and roles, and each turn in the live region", async () => {
+  const page = await open(browser, served.address, phone);
+  await waitForPrompt(page);
+  const nodes = flatten(await page.accessibility.snapshot({ interestingOnly: false }));
+  const has = (role, name) => nodes.some((node) => node.role === role && node.name === name);
+  assert.ok(has("textbox", "Command"), "the command line");
+  for (const name of ["File", "Macro", "Look", "Take", "Drop", "Inventory", "Go To", "Open", "Keyboard"])
+    assert.ok(has("button", name), `the button ${name}`);
+  for (const name of ["North", "North-east", "East", "South-east", "South", "South-west", "West", "North-west"])
+    assert.ok(has("button", name), `the compass's ${name}`);
+  assert.ok(nodes.some((node) => node.role === "status"), "the status line");
+  assert.match(await page.$eval("[role=status]", (element) => element.textContent), /Kitchen\s+Score: 0\s+Moves: 0/);
+  assert.ok(nodes.some((node) => node.role === "log"), "the live region");
+
+  // The opening, then one turn at a time, as plain text.
+  await page.waitForFunction(() => document.getElementById("live").textContent.includes("A cold morning"));
+  await command(page, "take note");
+  await page.waitForFunction(() => document.getElementById("live").textContent.startsWith("Taken."));
+  const turn = await page.$eval("#live", (element) => element.textContent);
+  assert.equal(turn, "Taken.\n\n>");
+
+  // A popup's items are menu items with their names and check marks.
+  await page.click("#bar button.popup");
+  const items = flatten(await page.accessibility.snapshot({ interestingOnly: false }));
+  assert.ok(items.some((node) => node.role === "menuitemcheckbox" && node.name === "Show Compass" && node.checked !== false));
+  assert.ok(items.some((node) => node.role === "menuitem" && node.name === "Save Game"));
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("A desktop browser takes the keys as a terminal does, and its screenshot", async () => {
+  const page = await open(browser, served.address, desktop);
+  await waitForPrompt(page);
+  // Typing needs no tap: the command line has the focus.
+  assert.equal(await page.evaluate(() => document.activeElement.id), "command");
+  await command(page, "take note");
+  await waitForText(page, "Taken.");
+  // The history: Up recalls the last line, Escape clears it.
+  await waitForPrompt(page);
+  await page.keyboard.press("ArrowUp");
+  await waitForText(page, ">take note");
+  await page.keyboard.press("Escape");
+  await waitForPrompt(page);
+  await command(page, "read note");
+  await waitForText(page, "The note reads");
+  await waitForPrompt(page);
+  const columns = await page.$eval("#grid .row", (row) => row.textContent.length);
+  assert.ok(columns >= 100, `${columns} columns`);
+  await page.screenshot({ path: path.join(screenshotFolder(), "web-desktop.png") });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

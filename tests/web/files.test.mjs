@@ -1,0 +1,122 @@
+// files.test.mjs: files in the browser's storage: a game saved and restored through the file
+// dialog, downloaded, and a Quetzal save from the desktop uploaded and restored; stories from a
+// URL, the file picker and a dropped file, kept and listed; story text that looks like HTML.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import {
+  command, fixtures, launch, open, phone, serve, stories, tapButton, waitForPrompt, waitForText,
+} from "./browser.mjs";
+
+let served, browser;
+before(async () => {
+  served = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser.close();
+  served.server.close();
+});
+
+const fileDialog = (page, caption) => page.waitForSelector(`[role=dialog][aria-label="${caption}"]`);
+const storedFiles = (page) => page.evaluate(() => Module.FS.readdir("/data/stories").filter((f) => !f.startsWith(".")));
+
+async function chooseFile(page, name) {
+  await page.select("[role=dialog] select", name);
+  await tapButton(page, "OK");
+}
+
+test("A game is saved, restored, downloaded, and a Quetzal save from the desktop restores", async () => {
+  const page = await open(browser, served.address, phone);
+  await command(page, "take note");
+  await waitForText(page, "Taken.");
+  await command(page, "save");
+  await fileDialog(page, "Save As");
+  assert.equal(await page.$eval('[role=dialog] input[aria-label="File name"]', (input) => input.value), "lantern.sav");
+  await tapButton(page, "OK");
+  await waitForText(page, "Ok.");
+  await command(page, "drop note");
+  await waitForText(page, "Dropped.");
+
+  await command(page, "restore");
+  await fileDialog(page, "Open");
+  await chooseFile(page, "lantern.sav");
+  await command(page, "inventory");
+  await waitForText(page, "You are carrying a note.");
+
+  // Download: the file that the browser saves is the one in its storage.
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "tellmoor-downloads-"));
+  const session = await page.target().createCDPSession();
+  await session.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  await command(page, "restore");
+  await fileDialog(page, "Open");
+  await page.select("[role=dialog] select", "lantern.sav");
+  await tapButton(page, "Download");
+  const downloaded = path.join(downloads, "lantern.sav");
+  for (let i = 0; i < 100 && !fs.existsSync(downloaded); ++i) await new Promise((resolve) => setTimeout(resolve, 50));
+  const kept = await page.evaluate(() => [...Module.FS.readFile("/data/stories/lantern.sav")]);
+  assert.deepEqual([...fs.readFileSync(downloaded)], kept);
+
+  // Upload: a save made on the desktop, in Quetzal's format, takes the game to the shed.
+  const [chooser] = await Promise.all([page.waitForFileChooser(), tapButton(page, "Upload")]);
+  await chooser.accept([path.join(fixtures, "desktop.qzl")]);
+  await page.waitForFunction(() => document.querySelector("[role=dialog] select").value === "desktop.qzl");
+  await tapButton(page, "OK");
+  await command(page, "inventory");
+  await waitForText(page, "You are carrying a brass lantern and a note.");
+  assert.deepEqual(page.errors, []);
+  fs.rmSync(downloads, { recursive: true, force: true });
+  await page.close();
+});
+
+test("Story text that looks like HTML shows as text; stories come from a URL, a drop and the picker", async () => {
+  const page = await open(browser, served.address, phone, "?story=fixtures/html_text.z5");
+  await waitForText(page, "<img src=x onerror=alert(1)> and <b>not");
+  await waitForText(page, "bold</b> &amp;");
+  assert.equal(await page.$$eval("#grid img, #grid b, #live img", (elements) => elements.length), 0);
+  await page.waitForFunction(() => document.getElementById("live").textContent.includes("<img src=x"));
+  await page.keyboard.type("x");
+  await waitForText(page, "Typed: x");
+  await page.keyboard.type("y");
+  await waitForText(page, "[MORE]");
+  await page.keyboard.type(" ");
+  await waitForText(page, "[MORE]", 1000).then(() => assert.fail("still at [MORE]"), () => {});
+
+  // Idle: a story dropped on the page opens.
+  await tapButton(page, "File");
+  await page.waitForFunction(() => [...document.querySelectorAll("#menu button")].some((b) => b.textContent.endsWith("Open Story File")));
+  await tapButton(page, "File");
+  const bytes = [...fs.readFileSync(path.join(stories, "lantern.z5"))];
+  await page.evaluate((data) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(data)], "dropped.z5"));
+    window.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, bytes);
+  await waitForText(page, "You can see a note here.");
+  await command(page, "quit");
+  await waitForText(page, "[MORE]");
+  await page.keyboard.type(" ");
+
+  // And one from the device's file picker, through Open Story File.
+  await tapButton(page, "File");
+  await tapButton(page, "Open Story File");
+  await fileDialog(page, "Open");
+  const listed = await page.$$eval("[role=dialog] select option", (options) => options.map((o) => o.textContent));
+  assert.ok(listed.includes("html_text.z5") && listed.includes("dropped.z5"), listed.join());
+  const [chooser] = await Promise.all([page.waitForFileChooser(), tapButton(page, "Upload")]);
+  await chooser.accept([path.join(stories, "lantern.z5")]);
+  await page.waitForFunction(() => document.querySelector("[role=dialog] select").value === "lantern.z5");
+  await tapButton(page, "OK");
+  await waitForPrompt(page);
+  await page.evaluate(() => Tellmoor.stored());
+
+  // Kept in the browser's storage, for the page without a story named.
+  await page.goto(served.address);
+  await waitForPrompt(page);
+  const kept = await storedFiles(page);
+  for (const name of ["html_text.z5", "dropped.z5", "lantern.z5"]) assert.ok(kept.includes(name), kept.join());
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

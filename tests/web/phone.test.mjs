@@ -1,0 +1,122 @@
+// phone.test.mjs: Tellmoor on a phone (390 x 844, touch only): Lantern won by taps and typed
+// keys, word taps, the compass, macros, the keyboard that opens only when asked, a rotation,
+// and the page's screenshots.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import path from "node:path";
+import {
+  command, launch, open, phone, screenRows, screenshotFolder, serve, tapButton, tapElement, tapText, waitForPrompt,
+  waitForText, walkthrough,
+} from "./browser.mjs";
+
+let served, browser;
+before(async () => {
+  served = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser.close();
+  served.server.close();
+});
+
+const focused = (page) => page.evaluate(() => document.activeElement && document.activeElement.id);
+
+test("Lantern is won on a phone by taps and typed keys", async () => {
+  const page = await open(browser, served.address, phone);
+  await waitForText(page, "A cold morning");
+  await waitForText(page, "You can see a note here.");
+  await waitForPrompt(page);
+  // No keyboard until the player asks for one: a tap on a button leaves it closed.
+  assert.notEqual(await focused(page), "command");
+  await tapButton(page, "Look");
+  await waitForText(page, ">Look");
+  await tapText(page, "note here");
+  await waitForText(page, "Someone left you a note");
+  assert.notEqual(await focused(page), "command");
+
+  // A tap on the command line opens it.
+  await waitForPrompt(page);
+  await tapElement(page, "#command");
+  assert.equal(await focused(page), "command");
+  for (const line of walkthrough()) await command(page, line);
+  await waitForText(page, "You have scored 50 out of a possible 50");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("Words, the compass and a macro are tapped", async () => {
+  const page = await open(browser, served.address, phone);
+  await waitForPrompt(page);
+  await tapButton(page, "Take");
+  await waitForText(page, ">Take");
+  await tapText(page, "note here");
+  await waitForText(page, "Taken.");
+
+  await waitForPrompt(page);
+  await tapButton(page, "North");
+  await waitForText(page, ">North");
+  await waitForText(page, "An overgrown garden");
+  await waitForPrompt(page);
+  await tapButton(page, "South");
+  await waitForText(page, ">South");
+
+  // A macro made in the Macros dialog, by taps and the dialog's own fields, then tapped.
+  await waitForPrompt(page);
+  await tapButton(page, "Macro");
+  await tapButton(page, "Edit Macros");
+  await page.waitForSelector('[role=dialog][aria-label="Macros"]');
+  await page.type('[role=dialog] input[aria-label="Name"]', "Inv");
+  await page.type('[role=dialog] input[aria-label="Action"]', "inventory");
+  await tapButton(page, "Add");
+  await page.waitForFunction(() => [...document.querySelector("[role=dialog] select").options].some((o) => o.text === "Inv"));
+  await tapButton(page, "OK");
+  await page.waitForSelector("[role=dialog]", { hidden: true });
+  await tapButton(page, "Macro");
+  await tapButton(page, "Inv");
+  await waitForText(page, ">inventory");
+  await waitForText(page, "You are carrying a note.");
+
+  // Kept in the browser: after a reload the macro is there, and the compass's setting too.
+  await waitForPrompt(page);
+  await tapButton(page, "File");
+  await tapButton(page, "Show Compass");
+  await page.waitForSelector("#compass", { hidden: true });
+  await page.evaluate(() => Tellmoor.stored());
+  await page.reload();
+  await waitForPrompt(page);
+  assert.equal(await page.$eval("#compass", (compass) => compass.hidden), true);
+  await tapButton(page, "Macro");
+  await tapButton(page, "Inv");
+  await waitForText(page, ">inventory");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("A rotation lays the grid out again, and the screenshots are taken", async () => {
+  const page = await open(browser, served.address, phone);
+  await waitForPrompt(page);
+  const folder = screenshotFolder();
+  await command(page, "read note");
+  await waitForPrompt(page);
+  await page.screenshot({ path: path.join(folder, "web-phone.png") });
+  const portrait = (await screenRows(page))[0].length;
+  const cell = await page.$eval("#measure", (element) => element.getBoundingClientRect().height);
+  assert.ok(cell >= 14, `cells of ${cell} CSS pixels`);
+  assert.ok(portrait >= 40 && portrait <= 48, `${portrait} columns in portrait`);
+
+  await page.setViewport({ ...phone, width: phone.height, height: phone.width });
+  await page.waitForFunction((before) => document.querySelector("#grid .row").textContent.length > before + 20,
+    { timeout: 10000 }, portrait);
+  // The grid keeps its bottom rows, where the prompt was not: the read goes on there all the same.
+  await page.keyboard.type("look");
+  await page.keyboard.press("Enter");
+  await waitForText(page, "A low kitchen");
+  await waitForPrompt(page);
+  const status = await page.$eval("[role=status]", (element) => {
+    const box = element.getBoundingClientRect();
+    return { top: box.top, height: box.height };
+  });
+  assert.ok(status.top >= 0 && status.height > 0, `the status line shows: ${JSON.stringify(status)}`);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

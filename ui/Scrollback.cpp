@@ -1,0 +1,101 @@
+// Scrollback.cpp: the scrolled-off rows as paragraphs, and their rows at a width. The story's
+// word wrap leaves no mark of its own in the cells, so a row is taken to go on from the row
+// before it when its first word would not have fitted there.
+#include "ui/Scrollback.h"
+
+#include <algorithm>
+
+void Scrollback::AddRow(const char16_t* chars, const CellAttribute* attrs, int columns) {
+    if (columns <= 0) return;
+    int length = columns;
+    while (length > 0 && chars[length - 1] == u' ') --length;
+    if (length == 0 && m_paragraphs.empty()) return;  // the blank screen before any text
+    int word = 0;
+    while (word < length && chars[word] != u' ') ++word;
+    bool continues = !m_paragraphs.empty() && m_lastLength > 0 && length > 0 &&
+                     columns == m_lastColumns && m_lastLength + 1 + word > columns &&
+                     m_paragraphs.back().rows < paragraph_rows;
+    if (continues) {
+        Paragraph& paragraph = m_paragraphs.back();
+        paragraph.chars += u' ';
+        paragraph.attrs.push_back(paragraph.attrs.back());
+        paragraph.chars.append(chars, size_t(length));
+        paragraph.attrs.insert(paragraph.attrs.end(), attrs, attrs + length);
+        paragraph.blank = attrs[columns - 1];
+        ++paragraph.rows;
+    } else {
+        m_paragraphs.push_back({std::u16string(chars, size_t(length)),
+                                std::vector<CellAttribute>(attrs, attrs + length), attrs[columns - 1], 1});
+    }
+    m_lastLength = length;
+    m_lastColumns = columns;
+    ++m_storedRows;
+    if (m_wrapColumns) {
+        size_t last = m_dropped + m_paragraphs.size() - 1;
+        while (!m_wrapped.empty() && m_wrapped.back().paragraph == last) m_wrapped.pop_back();
+        Wrap(last);
+    }
+    while (m_storedRows - m_paragraphs.front().rows >= kept_rows) DropOldest();
+}
+
+void Scrollback::DropOldest() {
+    m_storedRows -= m_paragraphs.front().rows;
+    m_paragraphs.pop_front();
+    while (!m_wrapped.empty() && m_wrapped.front().paragraph == m_dropped) m_wrapped.pop_front();
+    ++m_dropped;
+}
+
+// Appends the paragraph's rows at m_wrapColumns: each breaks at its last blank that leaves
+// the rest for the next row, or, for a word longer than the row, at the row's end.
+void Scrollback::Wrap(size_t number) {
+    const std::u16string& text = m_paragraphs[number - m_dropped].chars;
+    int length = int(text.size());
+    int width = m_wrapColumns;
+    if (length == 0) m_wrapped.push_back({number, 0, 0});
+    for (int start = 0; start < length;) {
+        if (length - start <= width) {
+            m_wrapped.push_back({number, start, length - start});
+            break;
+        }
+        int blank = start + width;  // a cell of the text: more than a row remains
+        while (blank > start && text[size_t(blank)] != u' ') --blank;
+        if (blank == start) {
+            m_wrapped.push_back({number, start, width});
+            start += width;
+            continue;
+        }
+        m_wrapped.push_back({number, start, blank - start});
+        start = blank;
+        while (start < length && text[size_t(start)] == u' ') ++start;
+    }
+}
+
+int Scrollback::RowCount(int columns) {
+    if (columns <= 0) return 0;
+    if (columns != m_wrapColumns) {
+        m_wrapped.clear();
+        m_wrapColumns = columns;
+        for (size_t i = 0; i < m_paragraphs.size(); ++i) Wrap(m_dropped + i);
+    }
+    return int(m_wrapped.size());
+}
+
+void Scrollback::GetRow(int index, int columns, char16_t* chars, CellAttribute* attrs) {
+    if (index < 0 || index >= RowCount(columns)) return;
+    const WrappedRow& row = m_wrapped[size_t(index)];
+    const Paragraph& paragraph = m_paragraphs[row.paragraph - m_dropped];
+    std::fill_n(chars, columns, u' ');
+    std::fill_n(attrs, columns, paragraph.blank);
+    std::copy_n(paragraph.chars.begin() + row.start, row.length, chars);
+    std::copy_n(paragraph.attrs.begin() + row.start, row.length, attrs);
+}
+
+void Scrollback::Clear() {
+    m_paragraphs.clear();
+    m_wrapped.clear();
+    m_dropped = 0;
+    m_storedRows = 0;
+    m_lastLength = 0;
+    m_lastColumns = 0;
+    m_wrapColumns = 0;
+}

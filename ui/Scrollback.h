@@ -1,0 +1,56 @@
+// Scrollback.h: the lower window's rows that scrolled off the screen, kept as paragraphs so
+// that a screen of another width wraps them again, and bounded to the last few thousand rows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+// One cell's attribute: bits 11-4 the colour pair (background × 16 + foreground), bits 3-0
+// the style. A colour is a Z-machine colour number from 2 (black) to 12 (dark grey), or 0 for
+// the story's default, which is the display's own foreground or background.
+using CellAttribute = uint16_t;
+
+class Scrollback {
+public:
+    // Rows kept at least, as they scrolled off; older paragraphs are dropped whole.
+    static constexpr int kept_rows = 5000;
+    // A paragraph that grows longer than this is closed, so that one paragraph stays small.
+    static constexpr int paragraph_rows = 100;
+
+    // A row as it leaves the lower window, columns cells wide. A row that goes on with the
+    // word that did not fit on the row before it (as the story's word wrap leaves it)
+    // continues that row's paragraph; an empty row, or one that starts with a blank, begins
+    // a new one. Empty rows before the first text are not kept.
+    void AddRow(const char16_t* chars, const CellAttribute* attrs, int columns);
+    // The rows kept, wrapped at the width.
+    int RowCount(int columns);
+    // Row index (0 the oldest) wrapped at columns, filled with blanks to that width.
+    void GetRow(int index, int columns, char16_t* chars, CellAttribute* attrs);
+    void Clear();
+
+private:
+    struct Paragraph {
+        std::u16string chars;
+        std::vector<CellAttribute> attrs;
+        CellAttribute blank;  // the attribute of the cells after its text
+        int rows;             // rows it came in
+    };
+    struct WrappedRow {
+        size_t paragraph;  // counted from the first paragraph ever kept
+        int start, length;
+    };
+
+    void Wrap(size_t paragraph);
+    void DropOldest();
+
+    std::deque<Paragraph> m_paragraphs;
+    size_t m_dropped = 0;    // paragraphs dropped so far: the number of m_paragraphs.front()
+    int m_storedRows = 0;    // rows kept, as they came
+    int m_lastLength = 0;    // cells of text on the last row added; 0 closes its paragraph
+    int m_lastColumns = 0;   // the width of the last row added
+    std::deque<WrappedRow> m_wrapped;  // every paragraph's rows at m_wrapColumns
+    int m_wrapColumns = 0;             // 0: not wrapped yet
+};
