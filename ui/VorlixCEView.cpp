@@ -509,7 +509,7 @@ intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t lp
             backend().Beep();  // refused, as a key the story cannot take
         break;
     case platform::WM_KEYDOWN:
-        if (OnScrollKey(int(wparam), lparam)) break;
+        if (OnScrollKey(int(wparam))) break;
         ReturnToBottom();
         if (OnEditingKey(int(wparam), lparam)) break;
         return OnKeyDown(int(wparam));

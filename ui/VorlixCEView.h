@@ -168,7 +168,7 @@ private:
     // The scrollback (ScrollbackView.cpp); under m_gridLock unless said otherwise.
     void ResetScrollback();
     void KeepScrolledRows(int top, int count);
-    bool OnScrollKey(int virtual_key, intptr_t modifiers);  // user-interface thread
+    bool OnScrollKey(int virtual_key);  // user-interface thread
     bool ReturnToBottom();  // user-interface thread; false when already there
     int ScrollbackRows();
     void ShownRow(int row, char16_t* chars, CellAttribute* attrs);
