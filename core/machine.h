@@ -185,12 +185,6 @@ struct Registers {
 
 // The index above the current frame's evaluation stack: a pop there is an underflow.
 ALWAYS_INLINE uint32_t frame_base(uint32_t fp) { return fp - machine.frame_locals[fp]; }
-inline uint32_t stack_base(MachineState& state) { return frame_base(state.fp); }
-ALWAYS_INLINE uint32_t stack_base(Registers& regs) { return frame_base(regs.fp); }
-inline void set_frame(MachineState& state, uint32_t fp) { state.fp = fp; }
-ALWAYS_INLINE void set_frame(Registers& regs, uint32_t fp) {
-    regs.fp = fp;
-}
 
 // Memory or the stack was replaced (load, restart, restore, undo): what was learnt from the
 // code and the frames is forgotten.
@@ -259,7 +253,7 @@ ALWAYS_INLINE void count_move(Registers&) {
 
 template <class State>
 ALWAYS_INLINE zword pop_value(State& regs) {
-    if (__builtin_expect(regs.sp >= stack_base(regs), 0)) {
+    if (__builtin_expect(regs.sp >= frame_base(regs.fp), 0)) {
         note_underflow(regs);
         if (regs.sp >= stack_size) return 0;
     }
