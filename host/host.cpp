@@ -11,6 +11,8 @@
 #include "core/input.h"
 #include "core/interpreter.h"
 #include "core/machine.h"
+#include "core/output.h"
+#include "core/status.h"
 #include "core/streams.h"
 #include "core/text.h"
 #include "core/undo.h"
@@ -83,8 +85,19 @@ void host_display_char(int c) {
 void host_fit_screen() {
     host_flush_display();
     view->ResizeGrid(windows[0].y_pos - 1);
-    if (user_options.screen_ready && (view->GetRows() != header.screen_rows || view->GetColumns() != header.screen_cols))
-        resize_screen(view->GetRows(), view->GetColumns());
+    if (!user_options.screen_ready || (view->GetRows() == header.screen_rows && view->GetColumns() == header.screen_cols))
+        return;
+    resize_screen(view->GetRows(), view->GetColumns());
+    // The status line is laid out again for the new width at once, not at the next input;
+    // the line being typed goes on where it stands.
+    if (header.version <= 3 && current_window == 0) {
+        int row, column;
+        view->GetCursor(row, column);
+        show_status();
+        flush_word_buffer();
+        host_flush_display();
+        view->SetCursor(row, column, true);
+    }
 }
 
 void host_erase_area(int top, int left, int bottom, int right) {
@@ -250,6 +263,12 @@ void host_user_display_options(int& use_colours, int& font_height, int& font_wid
     use_colours = story_may_change_them ? saved_use_colours : user_options.use_colours;
     font_height = story_may_change_them ? saved_font_height : user_options.font_height;
     font_width = story_may_change_them ? saved_font_width : user_options.font_width;
+}
+
+void host_keep_user_display_options() {
+    saved_use_colours = user_options.use_colours;
+    saved_font_height = user_options.font_height;
+    saved_font_width = user_options.font_width;
 }
 
 bool host_has_more_prompts() { return host_settings.more_prompts; }
