@@ -265,6 +265,12 @@ void host_user_display_options(int& use_colours, int& font_height, int& font_wid
     font_width = story_may_change_them ? saved_font_width : user_options.font_width;
 }
 
+void host_keep_user_display_options() {
+    saved_use_colours = user_options.use_colours;
+    saved_font_height = user_options.font_height;
+    saved_font_width = user_options.font_width;
+}
+
 bool host_has_more_prompts() { return host_settings.more_prompts; }
 
 // The prompt leaves no trace: its cells are blanked and the cursor is back where it was, so

@@ -61,6 +61,9 @@ extern HostSettings host_settings;
 // The user's own colour and font choices: while a story runs, those from before the
 // known-story table changed them for that story.
 void host_user_display_options(int& use_colours, int& font_height, int& font_width);
+// The user has chosen the colour and font options while a story runs: those are the user's
+// own from now on, also after the story.
+void host_keep_user_display_options();
 
 // Thrown to end the interpreter thread; caught only by the thread's entry.
 struct InterpreterThreadEnd {

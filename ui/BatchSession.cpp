@@ -135,7 +135,7 @@ void BatchSession::PrintLine(int row) {
     if (was == RowMark::printed) return;
     std::string other;
     if (was == RowMark::unprinted && (row < m_anchorRow || header.version != 6)) other = OtherText(row);
-    if (row >= m_anchorRow) PrintLowerText(row, !other.empty());
+    if (row >= m_anchorRow) PrintLowerText(row, !other.empty() || was == RowMark::covered);
     WriteOtherText(other);
 }
 
@@ -150,7 +150,8 @@ void BatchSession::WriteOtherText(std::string text) {
 void BatchSession::PrintOtherTextOnPromptRow(int row) {
     RowMark& mark = m_marks[size_t(row)];
     if (mark != RowMark::unprinted || header.version == 6) return;
-    mark = RowMark::none;
+    mark = RowMark::covered;
+    m_lowerMarked = true;
     WriteOtherText(OtherText(row));
 }
 

@@ -82,13 +82,45 @@ void CVorlixCEView::SelectStyleFont(platform::DeviceContext& dc, int style, bool
     m_font = created;
 }
 
-void CVorlixCEView::PrepareGrid() {
+void CVorlixCEView::TakeDisplayOptions() {
     m_useStyles = user_options.use_styles;
     m_baseStyle = user_options.base_style;
     m_fontHeight = user_options.font_height;
     m_fontWidth = user_options.font_width;
-    build_display_map([](char32_t c) { return backend().ShowsCharacter(c); });
     m_useColours = user_options.use_colours;
+}
+
+// The cell's size: a tenth of ten W's in the font of the widest style that text can take.
+void CVorlixCEView::MeasureCell(platform::DeviceContext& dc) {
+    ApplyColour(dc, default_colour);
+    SelectStyleFont(dc, m_useStyles ? 6 : 0, true);
+    platform::Size extent = dc.TextExtent(u"WWWWWWWWWW", 10);
+    m_cellWidth = std::max(extent.width / 10, 1);
+    m_cellHeight = std::max(extent.height, 1);
+}
+
+// The options as the menu has just left them, shown at once: the cells are painted with them
+// from now on, and a cell of another size gives the grid another size at the next wait for
+// input. Text already written keeps the styles and colours that it was written with.
+void CVorlixCEView::ApplyDisplayOptions() {
+    {
+        std::lock_guard lock(m_gridLock);
+        if (!m_chars) return;  // the next story takes them at its start
+        int style = m_style, colour = m_colour;
+        TakeDisplayOptions();
+        std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
+        MeasureCell(*dc);
+        ApplyColour(*dc, m_useColours ? colour : default_colour);
+        SelectStyleFont(*dc, style, true);
+    }
+    platform::Rect client = backend().ClientRect();
+    OnSize(client.Width(), client.Height());
+    backend().Invalidate(true);
+}
+
+void CVorlixCEView::PrepareGrid() {
+    TakeDisplayOptions();
+    build_display_map([](char32_t c) { return backend().ShowsCharacter(c); });
     m_compassShown = user_options.show_compass != 0;
     m_caretWanted = false;
     m_caretSynced = true;
@@ -102,7 +134,7 @@ void CVorlixCEView::PrepareGrid() {
     {
         // A paint may come at any time: the grid changes its shape under the lock.
         std::lock_guard lock(m_gridLock);
-        MeasureCell();
+        StartCells();
         // The story's header holds the grid's size in bytes.
         int columns = std::clamp(ColumnsBesideCompass(client.Width()), 0, 255);
         int rows = std::clamp(client.Height() / m_cellHeight, 0, 255);
@@ -125,17 +157,12 @@ void CVorlixCEView::PrepareGrid() {
     m_acceptsInput = true;
 }
 
-// Under m_gridLock: the cell's size from the font of the widest style, and the current style
-// and colour made the grid's first.
-void CVorlixCEView::MeasureCell() {
+// Under m_gridLock: the cell's size, and the current style and colour made the grid's first.
+void CVorlixCEView::StartCells() {
     std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
     platform::FontHandle previous = dc->SelectFont(0);
     dc->SelectFont(previous);
-    ApplyColour(*dc, default_colour);
-    SelectStyleFont(*dc, m_useStyles ? 6 : 0, true);
-    platform::Size extent = dc->TextExtent(u"WWWWWWWWWW", 10);
-    m_cellWidth = std::max(extent.width / 10, 1);
-    m_cellHeight = std::max(extent.height, 1);
+    MeasureCell(*dc);
     ApplyColour(*dc, default_colour);
     if (m_useStyles) SelectStyleFont(*dc, m_baseStyle, false);
     dc->SelectFont(previous);
@@ -390,7 +417,8 @@ void CVorlixCEView::PaintRow(platform::DeviceContext& dc, int row, const char16_
                              const CellAttribute* attrs, int left, int right) {
     for (int c = left; c <= right;) {
         CellAttribute attr = attrs[c];
-        if ((attr >> 4) != m_colour) ApplyColour(dc, attr >> 4);
+        int colour = m_useColours ? attr >> 4 : default_colour;  // colours switched off show none
+        if (colour != m_colour) ApplyColour(dc, colour);
         if ((attr & 15) != m_style) SelectStyleFont(dc, attr & 15, false);
         int end = c + 1;
         while (end <= right && attrs[end] == attr) ++end;
@@ -401,7 +429,10 @@ void CVorlixCEView::PaintRow(platform::DeviceContext& dc, int row, const char16_
 
 void CVorlixCEView::OnDraw(platform::DeviceContext& dc) {
     std::lock_guard lock(m_gridLock);
-    if (!m_chars) return;
+    if (!m_chars) {
+        PaintWelcome(dc);
+        return;
+    }
     int colour = m_colour;
     int style = m_style;
     m_colour = default_colour;
@@ -478,7 +509,7 @@ intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t lp
             backend().Beep();  // refused, as a key the story cannot take
         break;
     case platform::WM_KEYDOWN:
-        if (OnScrollKey(int(wparam), lparam)) break;
+        if (OnScrollKey(int(wparam))) break;
         ReturnToBottom();
         if (OnEditingKey(int(wparam), lparam)) break;
         return OnKeyDown(int(wparam));

@@ -39,7 +39,7 @@ public:
     virtual void BeforeErase(int top, int left, int bottom, int right) = 0;
     virtual void BeforeWrite() = 0;
     // The text written since BeforeWrite ends at the cursor.
-    virtual void AfterWrite() = 0;
+    virtual void AfterWrite() {}
     virtual void InputEnded() = 0;
 };
 
@@ -86,6 +86,8 @@ public:
 
     // Painting and window messages, user-interface thread.
     void OnDraw(platform::DeviceContext& dc) override;
+    // User-interface thread: the display options of user_options, shown at once.
+    void ApplyDisplayOptions();
     intptr_t OnMessage(unsigned message, intptr_t wparam, intptr_t lparam) override;
 
     // Taps, the command shortcuts, the compass and the hot keys (user-interface thread).
@@ -153,6 +155,9 @@ private:
     void SelectStyleFont(platform::DeviceContext& dc, int style, bool force);
     void ApplyColour(platform::DeviceContext& dc, int colour);
     int AdjustStyle(int style) const;
+    void TakeDisplayOptions();
+    void MeasureCell(platform::DeviceContext& dc);
+    void PaintWelcome(platform::DeviceContext& dc);  // Welcome.cpp
     void PaintCells(platform::DeviceContext& dc, int top, int left, int bottom, int right);
     void OnTimer();
     void OnChar(int code);
@@ -163,7 +168,7 @@ private:
     // The scrollback (ScrollbackView.cpp); under m_gridLock unless said otherwise.
     void ResetScrollback();
     void KeepScrolledRows(int top, int count);
-    bool OnScrollKey(int virtual_key, intptr_t modifiers);  // user-interface thread
+    bool OnScrollKey(int virtual_key);  // user-interface thread
     bool ReturnToBottom();  // user-interface thread; false when already there
     int ScrollbackRows();
     void ShownRow(int row, char16_t* chars, CellAttribute* attrs);
@@ -201,7 +206,7 @@ private:
     char16_t* CharRow(int row) { return &m_chars[m_rowStart[row]]; }
     CellAttribute* AttrRow(int row) { return &m_attrs[m_rowStart[row]]; }
     void BlankCells(int row, int left, int right, CellAttribute blank);
-    void MeasureCell();
+    void StartCells();
     int ColumnsBesideCompass(int width);
     void SetRows(int columns, int rows);
     // The cells into new arrays of columns x rows, as ResizeGrid describes.

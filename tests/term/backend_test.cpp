@@ -253,7 +253,7 @@ TEST_F(TerminalBackendTest, AltLettersOpenAPopupOrAreTheViewsHotKeys) {
 }
 
 TEST_F(TerminalBackendTest, F10TakesTheBarWhoseButtonsArePressedByEnter) {
-    terminal.Type("\033[21~\033OC\033OC\r");  // F10, Right past Macro to Look, Enter
+    terminal.Type("\033[21~\033OC\033OC\033OC\r");  // F10, Right past Macro and Options to Look, Enter
     terminal.Type("\033[21~\033OD\033OB\033OA\r");  // F10, Left round to Open, Down presses it: Up and Enter go to the view
     terminal.Type("\x11");
     Run();
@@ -266,7 +266,7 @@ TEST_F(TerminalBackendTest, ClicksGoToTheViewInPixelsOrToTheBar) {
     // Typed together, as a script types them: each report counts, none is merged with the next.
     terminal.Type("\033[<0;11;3M\033[<0;11;3m");  // column 10, row 2
     terminal.Type("\033[<0;1;1M\033[<0;1;1m");    // the first cell
-    terminal.Type("\033[<0;15;25M\033[<0;15;25m");  // [Look]
+    terminal.Type("\033[<0;25;25M\033[<0;25;25m");  // [Look]
     terminal.Type("\033[<0;71;25M\033[<0;71;25m");  // nothing there on the bar
     terminal.Type("\033[<2;5;5M\033[<64;5;5M\033[<65;5;5M");  // the right button: nothing; the wheel
     terminal.Type("\033[<0;3;25M\033[<35;3;10M\033[<0;3;25m");  // File opens, the pointer moves
