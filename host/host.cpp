@@ -7,9 +7,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/hotkeys.h"
 #include "core/input.h"
 #include "core/interpreter.h"
 #include "core/machine.h"
+#include "core/output.h"
+#include "core/status.h"
 #include "core/streams.h"
 #include "core/text.h"
 #include "core/undo.h"
@@ -82,8 +85,19 @@ void host_display_char(int c) {
 void host_fit_screen() {
     host_flush_display();
     view->ResizeGrid(windows[0].y_pos - 1);
-    if (user_options.screen_ready && (view->GetRows() != header.screen_rows || view->GetColumns() != header.screen_cols))
-        resize_screen(view->GetRows(), view->GetColumns());
+    if (!user_options.screen_ready || (view->GetRows() == header.screen_rows && view->GetColumns() == header.screen_cols))
+        return;
+    resize_screen(view->GetRows(), view->GetColumns());
+    // The status line is laid out again for the new width at once, not at the next input;
+    // the line being typed goes on where it stands.
+    if (header.version <= 3 && current_window == 0) {
+        int row, column;
+        view->GetCursor(row, column);
+        show_status();
+        flush_word_buffer();
+        host_flush_display();
+        view->SetCursor(row, column, true);
+    }
 }
 
 void host_erase_area(int top, int left, int bottom, int right) {
@@ -251,6 +265,12 @@ void host_user_display_options(int& use_colours, int& font_height, int& font_wid
     font_width = story_may_change_them ? saved_font_width : user_options.font_width;
 }
 
+void host_keep_user_display_options() {
+    saved_use_colours = user_options.use_colours;
+    saved_font_height = user_options.font_height;
+    saved_font_width = user_options.font_width;
+}
+
 bool host_has_more_prompts() { return host_settings.more_prompts; }
 
 // The prompt leaves no trace: its cells are blanked and the cursor is back where it was, so
@@ -264,7 +284,9 @@ void host_more_prompt() {
     host_set_text_style(1);
     host_display_string("[MORE]");
     host_set_text_style(0);
-    host_read_key(0);
+    // A hot key answers the prompt and is still carried out at the next input.
+    int key = host_read_key(0);
+    if (key >= hot_key_first && key <= hot_key_last) view->KeepForNextRead(key);
     view->SetCursor(row, column, false);
     host_display_string("      ");
     host_flush_display();

@@ -24,6 +24,8 @@ public:
     virtual void SetColours(int foreground, int background) = 0;
     virtual int ReadKey(int timeout) = 0;
     virtual int ReadLine(char* buffer, int max, int timeout) = 0;
+    // The next read takes this code first, before what is queued.
+    virtual void KeepForNextRead(int code) = 0;
     // Draws at once what was written since the last repaint (before a dialog).
     virtual void ShowPendingOutput() = 0;
     // UM_TAKE_FOCUS and then UM_CREATE_CARET, after a file dialog has closed.
@@ -59,6 +61,9 @@ extern HostSettings host_settings;
 // The user's own colour and font choices: while a story runs, those from before the
 // known-story table changed them for that story.
 void host_user_display_options(int& use_colours, int& font_height, int& font_width);
+// The user has chosen the colour and font options while a story runs: those are the user's
+// own from now on, also after the story.
+void host_keep_user_display_options();
 
 // Thrown to end the interpreter thread; caught only by the thread's entry.
 struct InterpreterThreadEnd {

@@ -140,6 +140,11 @@ const std::array<KnownStory, 124> known_stories = {{
     {"Zork Zero - Revenge of Megaboz", 393, "890714", 0x20},
 }};
 
+std::string story_file_name(const std::string& path) {
+    size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
 const KnownStory* find_known_story(int16_t release, const char* serial) {
     for (const KnownStory& story : known_stories)
         if (story.release == release && std::strcmp(story.serial, serial) == 0) return &story;
@@ -153,8 +158,10 @@ static void show_message(const KnownStory& story, const char* text) {
 bool apply_known_story(HostFrame& frame) {
     const KnownStory* story = find_known_story(int16_t(header.release), header.serial);
     if (!story) {
-        // A story that the table does not know may name itself in its container's metadata.
-        if (!story_title.empty()) frame.SetTitle(story_title.c_str());
+        // A story that the table does not know is named by its container's metadata, or else
+        // by its file.
+        std::string title = story_title.empty() ? story_file_name(user_options.story_path) : story_title;
+        if (!title.empty()) frame.SetTitle(title.c_str());
         return true;
     }
     if (story->flags & known_not_supported) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class HostFrame;
 
@@ -28,6 +29,10 @@ extern const std::array<KnownStory, 124> known_stories;
 // The first known story with this release and serial (six characters), or null.
 const KnownStory* find_known_story(int16_t release, const char* serial);
 
+// The file name of a story's path: what follows its last "/" or "\".
+std::string story_file_name(const std::string& path);
+
 // Looks the loaded story up and applies its adjustments to the options and the main window's
-// title; false, after its message, when the story must not run.
+// title (a story of the table's title, or else its Blorb title or its file name); false,
+// after its message, when the story must not run.
 bool apply_known_story(HostFrame& frame);

@@ -12,7 +12,7 @@ struct UserOptions {
     int font_height = 0;
     int font_width = 0;
     int base_style = 0;
-    int use_styles = 0;
+    int use_styles = 1;
     int use_colours = 1;
     int ascii_substitutes = 1;
     int tandy_bit = 0;

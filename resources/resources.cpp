@@ -9,6 +9,25 @@ using platform::MenuItem;
 
 static const MenuItem separator{};
 
+// The option commands, in both bars.
+static platform::Popup options_popup() {
+    return {"Options",
+            {{command_small_font, "Use Small Font"},
+             {command_terminal_font, "Use Terminal Font"},
+             {command_bold_font, "Use Bold Font"}, separator,
+             {command_text_styles, "Use Text Styles"}, {command_colours, "Use Colors"}, separator,
+             {command_expand_abbreviations, "Expand Abbreviations"}, separator,
+             {command_tandy_bit, "Set Tandy Bit"}, separator,
+             {command_ignore_errors, "Ignore Runtime Errors"}},
+            "Options"};
+}
+
+// Idle only: while a story runs, Alt+H is the interpreter's own help.
+static platform::Popup help_popup() {
+    return {"Help", {{command_help_keys, "Keys"}, {command_help_mouse, "Mouse"}, separator,
+                     {command_about, "About"}}, "Help"};
+}
+
 platform::CommandBar command_bar(int menu) {
     if (menu == story_menu) {
         return {story_menu,
@@ -21,7 +40,8 @@ platform::CommandBar command_bar(int menu) {
                    {command_undo_turn, "Undo Last Turn"}, separator,
                    {command_show_compass, "Show Compass"}},
                   "File"},
-                 {"Macro", {{command_edit_macros, "Edit Macros"}, separator}, ""}},
+                 {"Macro", {{command_edit_macros, "Edit Macros"}, separator}, ""},
+                 options_popup()},
                 {{command_look, "Look", "LOOK"},
                  {command_take, "Take", "TAKE"},
                  {command_drop, "Drop", "DROP"},
@@ -31,18 +51,45 @@ platform::CommandBar command_bar(int menu) {
     }
     return {idle_menu,
             {{"File", {{command_open, "Open Story File"}, {command_close, "Exit Tellmoor"}}, "File"},
-             {"Options",
-              {{command_small_font, "Use Small Font"},
-               {command_terminal_font, "Use Terminal Font"},
-               {command_bold_font, "Use Bold Font"}, separator,
-               {command_text_styles, "Use Text Styles"}, {command_colours, "Use Colors"}, separator,
-               {command_expand_abbreviations, "Expand Abbreviations"}, separator,
-               {command_tandy_bit, "Set Tandy Bit"}, separator,
-               {command_ignore_errors, "Ignore Runtime Errors"}},
-              "Options"},
-             {"Help", {{command_about, "About"}}, "Help"}},
+             options_popup(),
+             help_popup()},
             {{command_about, "About", "About"}}};
 }
+
+const char* const help_keys_text =
+    "Enter: ends the command\n"
+    "Left, Right: move in the command; Ctrl+Left, Ctrl+Right: by words\n"
+    "Home, End (Ctrl+A, Ctrl+E): to its start or end\n"
+    "Backspace, Delete: erase before or under the caret\n"
+    "Ctrl+U, Ctrl+K: erase to the start or to the end; Ctrl+W: the word before\n"
+    "Escape: erases the command\n"
+    "Up, Down: the last five commands\n"
+    "Tab: completes the word from the story's dictionary\n"
+    "Page Up, Page Down (Shift too), the wheel: read what scrolled off\n"
+    "A paste: goes into the command, as one line\n"
+    "F10: the command bar; Alt+F, Alt+M, Alt+O: its popups (idle, Alt+H too)\n"
+    "While a story waits: Alt+U undo, Alt+X quit, Alt+N new game,\n"
+    "  Alt+R recording, Alt+P playback, Alt+S seed, Alt+D debugging, Alt+H help\n"
+    "Ctrl+O: Open Story File; Ctrl+Q: ends Tellmoor";
+
+const char* const help_mouse_text =
+    "A click on a word types it and a blank; a click on nothing ends the command.\n"
+    "Look, Take, Drop, Go To and Open type a verb, and a clicked word then\n"
+    "completes the command (on nothing: Look, Take all, Drop all, Open Door).\n"
+    "Inventory types Inventory and Enter.\n"
+    "The compass (File > Show Compass) types a direction and Enter.\n"
+    "The wheel reads what scrolled off; a click returns to the newest text.\n"
+    "In the window a drag selects text, Ctrl+C copies it, a middle click pastes;\n"
+    "at a terminal, Shift and a drag select with the terminal's own mouse.";
+
+const char* const welcome_lines[welcome_line_count] = {
+    "Tellmoor plays interactive fiction: story files of the Z-machine.",
+    "",
+    "To open a story: Ctrl+O, or File > Open Story File,",
+    "or start Tellmoor with it: tellmoor STORY",
+    "",
+    "Help > Keys and Help > Mouse show what the keys and the mouse do.",
+};
 
 const std::vector<Accelerator> accelerators = {
     {'n', command_new},   {'o', command_open},      {'s', command_save},

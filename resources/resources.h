@@ -1,6 +1,7 @@
 // resources.h: the program's resources as data: command numbers, menus 128 and 131 with their
 // tool buttons and tool tips, the accelerator table, dialogs 100 and 140 and the compass.
-// The front end and the backends read them; nothing here has behaviour.
+// The front end and the backends read them; nothing here has behaviour. Both bars have the
+// Options popup; the story's bar keeps its Macro popup second.
 #pragma once
 
 #include <string>
@@ -46,6 +47,9 @@ enum Command : int {
     command_go_to = 32822,
     command_open_object = 32823,
     command_edit_macros = 32824,
+    // The Help popup.
+    command_help_keys = 32830,
+    command_help_mouse = 32831,
     // Macro i of the Macro popup is command first_macro_command + i.
     first_macro_command = 1000,
 };
@@ -55,6 +59,14 @@ constexpr int story_menu = 131;
 
 // Menu 128 or 131 fresh from the resources, with its tool buttons and tool tips.
 platform::CommandBar command_bar(int menu);
+
+// The Help popup's texts, shown in message boxes: what the keys and the mouse do.
+extern const char* const help_keys_text;
+extern const char* const help_mouse_text;
+
+// What the view shows while no story runs.
+constexpr int welcome_line_count = 6;
+extern const char* const welcome_lines[welcome_line_count];
 
 // Accelerator table 128: Ctrl and a letter.
 struct Accelerator {

@@ -4,20 +4,22 @@
 #include <cstring>
 
 #include "core/machine.h"
+#include "host/known_stories.h"
 #include "host/user_options.h"
 #include "resources/resources.h"
 
-// A story without a known title is named by its file name cut after its first ".", which
-// stays: tale.dat gives "tale.".
+// A story without a title of its own (the window shows its file name) is named by its file
+// name cut after its first ".", which stays: tale.dat gives "tale.".
 static std::string story_name(const std::string& path) {
-    size_t separator = path.find_last_of("\\/");
-    std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+    std::string name = story_file_name(path);
     size_t dot = name.find('.');
     return dot == std::string::npos ? name : name.substr(0, dot + 1);
 }
 
 std::string CAboutDlg::StoryText() const {
-    std::string name = m_title == "Tellmoor" ? story_name(user_options.story_path) : m_title;
+    const std::string& path = user_options.story_path;
+    bool untitled = m_title == "Tellmoor" || m_title == story_file_name(path);
+    std::string name = untitled ? story_name(path) : m_title;
     return "Story: " + name + "\nRelease: " + std::to_string(header.release) + "  SerialNo: " +
            std::string(header.serial, strnlen(header.serial, 6));
 }

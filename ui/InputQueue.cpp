@@ -3,6 +3,8 @@
 // and commands that arrive while the story computes wait in the queue for its next read.
 #include "ui/VorlixCEView.h"
 
+#include <utility>
+
 #include "core/hotkeys.h"
 #include "host/host_view.h"
 
@@ -56,6 +58,7 @@ void CVorlixCEView::CloseInput() {
 }
 
 int CVorlixCEView::TakeInput(platform::Deadline deadline) {
+    if (int kept = std::exchange(m_keptCode, 0)) return kept;
     for (;;) {
         int read = m_keyRead.load();
         if (read != m_keyWrite.load()) {

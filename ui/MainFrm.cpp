@@ -1,10 +1,11 @@
 // MainFrm.cpp: the command bar of the idle and running states, the window title, the option
-// commands and their check marks, and the macros. Everything here but the HostFrame calls runs
+// commands and their check marks, the Help popup's texts, and the macros. Everything here but the HostFrame calls runs
 // on the user-interface thread.
 #include "ui/MainFrm.h"
 
 #include <algorithm>
 
+#include "host/host_view.h"
 #include "host/user_options.h"
 #include "resources/resources.h"
 #include "ui/MacroDialog.h"
@@ -70,33 +71,41 @@ void CMainFrame::OnUpdateMenu() {
 }
 
 void CMainFrame::OnCommand(int command) {
-    if (OnOptionCommand(command) || OnMacro(command)) return;
+    if (OnOptionCommand(command) || OnHelpCommand(command) || OnMacro(command)) return;
     if (command == command_show_compass) OnShowCompass();
     else if (command == command_edit_macros) OnEditMacros();
     else if (!m_app.View().OnViewCommand(command)) m_app.OnAppCommand(command);
 }
 
+// The options change at once, also while a story runs: the view shows the display options
+// from now on, and the story finds the header's flags (text styles, colours, the Tandy bit)
+// at its next start. A colour or font chosen here is the user's own, kept after a story whose
+// known-story entry changed it.
 bool CMainFrame::OnOptionCommand(int command) {
     if (command < command_small_font || command > command_ignore_errors) return false;
-    // The Options popup belongs to the idle bar: the interpreter thread reads these options
-    // without a lock, so they do not change while it runs.
-    if (m_app.Document().ThreadRunning()) return true;
     UserOptions& options = user_options;
     switch (command) {
     case command_small_font: toggle_font(14, 8); break;
     case command_terminal_font: toggle_font(13, 3); break;
     case command_bold_font: options.base_style = options.base_style ? 0 : 2; break;
-    case command_text_styles:
-        if (!options.use_styles)
-            backend().MessageBox("Setting this option may result in irregular spacing", "Tellmoor");
-        toggle(options.use_styles);
-        break;
+    case command_text_styles: toggle(options.use_styles); break;
     case command_colours: toggle(options.use_colours); break;
     case command_expand_abbreviations: toggle(options.expand_abbreviations); break;
     case command_tandy_bit: toggle(options.tandy_bit); break;
     case command_ignore_errors: toggle(options.ignore_errors); break;
     default: break;
     }
+    if (command <= command_colours) {
+        host_keep_user_display_options();
+        m_app.View().ApplyDisplayOptions();
+    }
+    return true;
+}
+
+bool CMainFrame::OnHelpCommand(int command) {
+    if (command == command_help_keys) backend().MessageBox(help_keys_text, "Keys");
+    else if (command == command_help_mouse) backend().MessageBox(help_mouse_text, "Mouse");
+    else return false;
     return true;
 }
 
@@ -118,6 +127,7 @@ bool CMainFrame::IsChecked(int command) {
 
 void CMainFrame::OnShowCompass() {
     toggle(user_options.show_compass);
+    m_app.View().CompassShownOrHidden();
     backend().Invalidate(true);
 }
 

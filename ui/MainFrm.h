@@ -1,5 +1,5 @@
 // MainFrm.h: the main frame: the window title and the command bar as the host layer changes
-// them, the option commands with their check marks, the Macro popup, and the routing of every
+// them, the option commands with their check marks, the Help popup, the Macro popup, and the routing of every
 // other command to the view or the application.
 #pragma once
 
@@ -44,6 +44,7 @@ private:
     void OnUpdateMenu();
     bool FillMacroPopup();
     bool OnOptionCommand(int command);
+    bool OnHelpCommand(int command);
     void OnShowCompass();
     void OnEditMacros();
     bool OnMacro(int command);

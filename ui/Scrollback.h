@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-// One cell's attribute: bits 7-4 the colour nibble (background index × 4 + foreground index
-// into the palette), bits 3-0 the style nibble.
-using CellAttribute = uint8_t;
+// One cell's attribute: bits 11-4 the colour pair (background × 16 + foreground), bits 3-0
+// the style. A colour is a Z-machine colour number from 2 (black) to 12 (dark grey), or 0 for
+// the story's default, which is the display's own foreground or background.
+using CellAttribute = uint16_t;
 
 class Scrollback {
 public:

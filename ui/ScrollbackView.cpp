@@ -1,9 +1,9 @@
 // ScrollbackView.cpp: the view's side of the scrollback. Rows that scroll off the top of the
 // lower window are kept; scrolled back, the lower window shows them and the rows below them,
-// and its last row says how to return. Page Up and Page Down scroll a page, with or without
-// Shift, except that a story reading a single key gets them as keys while the screen is at
-// its newest text (its menus use them); the wheel always scrolls. A typed key, a paste, a
-// tap and a new line of the story's return to the newest text.
+// and its last row says how to return. Page Up and Page Down (with or without Shift) scroll a
+// page and the wheel its rows, also while a story reads a single key: the Z-machine has no
+// code for the page keys. A typed key, a paste, a tap and a new line of the story's return to
+// the newest text.
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -80,9 +80,7 @@ bool CVorlixCEView::ReturnToBottom() {
     return true;
 }
 
-bool CVorlixCEView::OnScrollKey(int virtual_key, intptr_t modifiers) {
-    // The Z-machine has no code for these keys, so they always scroll, also in a key read.
-    (void)modifiers;
+bool CVorlixCEView::OnScrollKey(int virtual_key) {
     if (virtual_key != vk_page_up && virtual_key != vk_page_down) return false;
     int page = std::max(GetScrollState().visible_rows - 2, 1);  // the top row stays in sight, above the notice
     ScrollBy(virtual_key == vk_page_up ? page : -page);

@@ -56,7 +56,7 @@ void load_settings(const platform::ProfileStore& store) {
     options.font_height = store.GetInt(section, "FontHeight", 0);
     options.font_width = store.GetInt(section, "FontWidth", 0);
     options.base_style = store.GetInt(section, "Style", 0);
-    options.use_styles = store.GetInt(section, "UseStyles", 0);
+    options.use_styles = store.GetInt(section, "UseStyles", 1);
     options.use_colours = store.GetInt(section, "UseCols", 1);
     options.show_compass = store.GetInt(section, "ShowComp", 1);
     load_macros(store);

@@ -109,9 +109,11 @@ std::string CVorlixCEView::WordAt(int x, int y) {
 
 void CVorlixCEView::OnLButtonDown(int x, int y) {
     if (!AcceptsInput()) return;
-    if (user_options.show_compass && in_compass(x, y)) {
+    int compass_x = x, compass_y = y;
+    ToCompassGeometry(compass_x, compass_y);
+    if (user_options.show_compass && in_compass(compass_x, compass_y)) {
         // Appended to what is typed; the centre sends nothing.
-        if (const char* direction = CompassText(x, y)) SendText(direction, true, false);
+        if (const char* direction = CompassText(compass_x, compass_y)) SendText(direction, true, false);
         return;
     }
     std::string word = WordAt(x, y);

@@ -34,6 +34,7 @@ CVorlixCEApp::CVorlixCEApp() {
 }
 
 CVorlixCEApp::~CVorlixCEApp() {
+    m_document.JoinEndedThread();
     host_attach(nullptr, nullptr);
     backend().AttachFrame(nullptr);
     backend().AttachView(nullptr);

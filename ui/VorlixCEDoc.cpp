@@ -26,11 +26,20 @@ bool CVorlixCEDoc::OnOpenDocument(const std::string& path) {
     user_options.current_dir = folder_of_story(path);
     // Kept as given: the default names of the story's files, which the story shows, come from it.
     user_options.story_path = path;
+    JoinEndedThread();
     m_threadRunning = true;
     stop_requested = false;
-    // The thread tells the frame and the backend when it ends; nothing waits for it here.
-    std::thread([this] { RunInterpreter(); }).detach();
+    m_thread = std::thread([this] { RunInterpreter(); });
     return true;
+}
+
+void CVorlixCEDoc::JoinEndedThread() {
+    if (m_thread.joinable() && !m_threadRunning) m_thread.join();
+}
+
+CVorlixCEDoc::~CVorlixCEDoc() {
+    JoinEndedThread();
+    if (m_thread.joinable()) m_thread.detach();
 }
 
 void CVorlixCEDoc::RunInterpreter() {
@@ -40,7 +49,9 @@ void CVorlixCEDoc::RunInterpreter() {
     } catch (const InterpreterThreadEnd& end) {
         exit_code = end.exit_code;
     }
-    m_threadRunning = false;
+    // The frame hears of the end first: a join from the user-interface thread then never
+    // waits for a message that only that thread could handle.
     if (m_endTarget) platform::SendMessage(*m_endTarget, UM_STORY_ENDED, exit_code);
+    m_threadRunning = false;
     platform::backend().InterpreterEnded(exit_code);
 }

@@ -13,9 +13,32 @@
 
 using platform::backend;
 
-CVorlixCEView::CVorlixCEView()
-    : m_palette{platform::Rgb(0, 0, 0), platform::Rgb(127, 127, 127),
-                platform::Rgb(175, 175, 175), platform::Rgb(255, 255, 255)} {}
+namespace {
+
+constexpr int first_colour = 2, last_colour = 12;
+
+// The Z-machine standard's colours 2 to 12 (black, red, green, yellow, blue, magenta, cyan,
+// white, light, medium and dark grey) in its 15-bit form: 5 bits each of blue, green, red.
+constexpr uint16_t standard_colours[] = {0x0000, 0x001D, 0x0340, 0x03BD, 0x59A0, 0x7C1F,
+                                         0x77A0, 0x7FFF, 0x5AD6, 0x4631, 0x2D6B};
+
+constexpr int eight_bits(int five_bits) { return (five_bits * 255 + 15) / 31; }
+
+// The colour of a cell's colour number; 0 is the display's own.
+platform::Colour rgb_of(int colour, bool background) {
+    if (colour < first_colour || colour > last_colour)
+        return background ? platform::colour_default_background : platform::colour_default_foreground;
+    int value = standard_colours[colour - first_colour];
+    return platform::Rgb(eight_bits(value & 31), eight_bits(value >> 5 & 31), eight_bits(value >> 10 & 31));
+}
+
+// A Z-machine colour number as a cell keeps it: the named colours as they are, anything else
+// (the default, a number beyond the table) as the default.
+int cell_colour(int colour) { return colour >= first_colour && colour <= last_colour ? colour : 0; }
+
+}  // namespace
+
+CVorlixCEView::CVorlixCEView() = default;
 
 CVorlixCEView::~CVorlixCEView() {
     if (m_font) backend().DeleteFont(m_font);
@@ -28,8 +51,8 @@ int CVorlixCEView::AdjustStyle(int style) const {
 
 void CVorlixCEView::ApplyColour(platform::DeviceContext& dc, int colour) {
     m_colour = colour;
-    platform::Colour text = m_palette[colour & 3];
-    platform::Colour back = m_palette[(colour >> 2) & 3];
+    platform::Colour text = rgb_of(colour & 15, false);
+    platform::Colour back = rgb_of(colour >> 4, true);
     if (m_style & 1) std::swap(text, back);
     dc.SetTextColour(dc.NearestColour(text));
     dc.SetBackColour(dc.NearestColour(back));
@@ -59,13 +82,46 @@ void CVorlixCEView::SelectStyleFont(platform::DeviceContext& dc, int style, bool
     m_font = created;
 }
 
-void CVorlixCEView::PrepareGrid() {
+void CVorlixCEView::TakeDisplayOptions() {
     m_useStyles = user_options.use_styles;
     m_baseStyle = user_options.base_style;
     m_fontHeight = user_options.font_height;
     m_fontWidth = user_options.font_width;
-    build_display_map([](char32_t c) { return backend().ShowsCharacter(c); });
     m_useColours = user_options.use_colours;
+}
+
+// The cell's size: a tenth of ten W's in the font of the widest style that text can take.
+void CVorlixCEView::MeasureCell(platform::DeviceContext& dc) {
+    ApplyColour(dc, default_colour);
+    SelectStyleFont(dc, m_useStyles ? 6 : 0, true);
+    platform::Size extent = dc.TextExtent(u"WWWWWWWWWW", 10);
+    m_cellWidth = std::max(extent.width / 10, 1);
+    m_cellHeight = std::max(extent.height, 1);
+}
+
+// The options as the menu has just left them, shown at once: the cells are painted with them
+// from now on, and a cell of another size gives the grid another size at the next wait for
+// input. Text already written keeps the styles and colours that it was written with.
+void CVorlixCEView::ApplyDisplayOptions() {
+    {
+        std::lock_guard lock(m_gridLock);
+        if (!m_chars) return;  // the next story takes them at its start
+        int style = m_style, colour = m_colour;
+        TakeDisplayOptions();
+        std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
+        MeasureCell(*dc);
+        ApplyColour(*dc, m_useColours ? colour : default_colour);
+        SelectStyleFont(*dc, style, true);
+    }
+    platform::Rect client = backend().ClientRect();
+    OnSize(client.Width(), client.Height());
+    backend().Invalidate(true);
+}
+
+void CVorlixCEView::PrepareGrid() {
+    TakeDisplayOptions();
+    build_display_map([](char32_t c) { return backend().ShowsCharacter(c); });
+    m_compassShown = user_options.show_compass != 0;
     m_caretWanted = false;
     m_caretSynced = true;
 
@@ -78,9 +134,9 @@ void CVorlixCEView::PrepareGrid() {
     {
         // A paint may come at any time: the grid changes its shape under the lock.
         std::lock_guard lock(m_gridLock);
-        MeasureCell();
+        StartCells();
         // The story's header holds the grid's size in bytes.
-        int columns = std::clamp(client.Width() / m_cellWidth, 0, 255);
+        int columns = std::clamp(ColumnsBesideCompass(client.Width()), 0, 255);
         int rows = std::clamp(client.Height() / m_cellHeight, 0, 255);
         size_t cells = size_t(columns) * size_t(rows);
         m_chars.reset(new (std::nothrow) char16_t[cells]());
@@ -101,17 +157,12 @@ void CVorlixCEView::PrepareGrid() {
     m_acceptsInput = true;
 }
 
-// Under m_gridLock: the cell's size from the font of the widest style, and the current style
-// and colour made the grid's first.
-void CVorlixCEView::MeasureCell() {
+// Under m_gridLock: the cell's size, and the current style and colour made the grid's first.
+void CVorlixCEView::StartCells() {
     std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
     platform::FontHandle previous = dc->SelectFont(0);
     dc->SelectFont(previous);
-    ApplyColour(*dc, default_colour);
-    SelectStyleFont(*dc, m_useStyles ? 6 : 0, true);
-    platform::Size extent = dc->TextExtent(u"WWWWWWWWWW", 10);
-    m_cellWidth = std::max(extent.width / 10, 1);
-    m_cellHeight = std::max(extent.height, 1);
+    MeasureCell(*dc);
     ApplyColour(*dc, default_colour);
     if (m_useStyles) SelectStyleFont(*dc, m_baseStyle, false);
     dc->SelectFont(previous);
@@ -143,6 +194,13 @@ void CVorlixCEView::ReleaseGrid() {
         if (timer) backend().KillTimer(*this, 1);
         backend().Invalidate(true);
     });
+}
+
+std::vector<std::u16string> CVorlixCEView::GridText() {
+    std::lock_guard lock(m_gridLock);
+    std::vector<std::u16string> rows;
+    for (int r = 0; r < m_rows; ++r) rows.emplace_back(CharRow(r), size_t(m_columns));
+    return rows;
 }
 
 void CVorlixCEView::ClearScreen() {
@@ -333,25 +391,14 @@ void CVorlixCEView::SetStyle(int style) {
     SelectStyleFont(*dc, style, false);
 }
 
-// The palette index of a Z-machine colour number as foreground or background.
-static int palette_index(int colour, bool background) {
-    switch (colour) {
-    case 0: return background ? 3 : 0;
-    case 3: case 4: case 6: case 10: return 1;
-    case 5: case 7: case 8: case 11: return 2;
-    case 9: return 3;
-    default: return 0;
-    }
-}
-
 void CVorlixCEView::SetColours(int foreground, int background) {
     if (!m_chars) return;
-    int nibble = default_colour;
-    if (m_useColours) nibble = palette_index(foreground, false) + 4 * palette_index(background, true);
+    int pair = default_colour;
+    if (m_useColours) pair = cell_colour(foreground) + 16 * cell_colour(background);
     std::lock_guard lock(m_gridLock);
-    if (nibble == m_colour) return;
+    if (pair == m_colour) return;
     std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
-    ApplyColour(*dc, nibble);
+    ApplyColour(*dc, pair);
 }
 
 void CVorlixCEView::PaintCells(platform::DeviceContext& dc, int top, int left, int bottom,
@@ -370,7 +417,8 @@ void CVorlixCEView::PaintRow(platform::DeviceContext& dc, int row, const char16_
                              const CellAttribute* attrs, int left, int right) {
     for (int c = left; c <= right;) {
         CellAttribute attr = attrs[c];
-        if ((attr >> 4) != m_colour) ApplyColour(dc, attr >> 4);
+        int colour = m_useColours ? attr >> 4 : default_colour;  // colours switched off show none
+        if (colour != m_colour) ApplyColour(dc, colour);
         if ((attr & 15) != m_style) SelectStyleFont(dc, attr & 15, false);
         int end = c + 1;
         while (end <= right && attrs[end] == attr) ++end;
@@ -381,7 +429,10 @@ void CVorlixCEView::PaintRow(platform::DeviceContext& dc, int row, const char16_
 
 void CVorlixCEView::OnDraw(platform::DeviceContext& dc) {
     std::lock_guard lock(m_gridLock);
-    if (!m_chars) return;
+    if (!m_chars) {
+        PaintWelcome(dc);
+        return;
+    }
     int colour = m_colour;
     int style = m_style;
     m_colour = default_colour;
@@ -392,7 +443,7 @@ void CVorlixCEView::OnDraw(platform::DeviceContext& dc) {
         PaintCells(dc, 0, 0, m_rows - 1, m_columns - 1);
     ApplyColour(dc, colour);
     SelectStyleFont(dc, style, false);
-    if (user_options.show_compass) dc.DrawBitmapAnd(130, 180, 20);
+    if (user_options.show_compass) dc.DrawBitmapAnd(130, m_compassLeft, compass_picture_top);
 }
 
 void CVorlixCEView::OnTimer() {
@@ -458,7 +509,7 @@ intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t lp
             backend().Beep();  // refused, as a key the story cannot take
         break;
     case platform::WM_KEYDOWN:
-        if (OnScrollKey(int(wparam), lparam)) break;
+        if (OnScrollKey(int(wparam))) break;
         ReturnToBottom();
         if (OnEditingKey(int(wparam), lparam)) break;
         return OnKeyDown(int(wparam));
@@ -490,6 +541,26 @@ intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t lp
     return 1;
 }
 
+// The columns of the story's screen in a client area of that width. The compass stands at the
+// right edge with a blank cell before it, outside the story's screen, so that it hides no
+// character of the story.
+int CVorlixCEView::ColumnsBesideCompass(int width) {
+    m_compassLeft = width - compass_picture_size - compass_picture_margin;
+    if (!m_compassShown) return width / m_cellWidth;
+    return std::max(m_compassLeft / m_cellWidth - 1, 0);
+}
+
+void CVorlixCEView::CompassShownOrHidden() {
+    m_compassShown = user_options.show_compass != 0;
+    platform::Rect client = backend().ClientRect();
+    if (m_acceptsInput) OnSize(client.Width(), client.Height());
+}
+
+void CVorlixCEView::ToCompassGeometry(int& x, int& y) const {
+    x += handheld_picture_left - m_compassLeft;
+    y += handheld_picture_top - compass_picture_top;
+}
+
 void CVorlixCEView::OnSize(int width, int height) {
     m_newWidth = width;
     m_newHeight = height;
@@ -500,7 +571,7 @@ void CVorlixCEView::OnSize(int width, int height) {
 void CVorlixCEView::ResizeGrid(int lower_top) {
     if (!m_sizeChanged.exchange(false) || !m_chars) return;
     // The story's header holds the size in bytes.
-    int columns = std::clamp(m_newWidth / m_cellWidth, 1, 255);
+    int columns = std::clamp(ColumnsBesideCompass(m_newWidth), 1, 255);
     int rows = std::clamp(m_newHeight / m_cellHeight, 1, 255);
     if (columns == m_columns && rows == m_rows) return;
     size_t cells = size_t(columns) * size_t(rows);

@@ -29,7 +29,7 @@ enum : int {
 };
 constexpr bool is_key_without_code(int code) { return code >= key_home && code <= key_page_down; }
 
-constexpr int default_colour = 12;  // black on white
+constexpr int default_colour = 0;  // the display's own colours
 
 // Told about rows before they leave the grid; the batch front end prints them.
 class GridListener {
@@ -39,7 +39,7 @@ public:
     virtual void BeforeErase(int top, int left, int bottom, int right) = 0;
     virtual void BeforeWrite() = 0;
     // The text written since BeforeWrite ends at the cursor.
-    virtual void AfterWrite() = 0;
+    virtual void AfterWrite() {}
     virtual void InputEnded() = 0;
 };
 
@@ -65,6 +65,7 @@ public:
     void SetColours(int foreground, int background) override;
     int ReadKey(int timeout) override;
     int ReadLine(char* buffer, int max, int timeout) override;
+    void KeepForNextRead(int code) override { m_keptCode = code; }
     void RegainFocus() override;
 
     void PlaceCaret();
@@ -85,6 +86,8 @@ public:
 
     // Painting and window messages, user-interface thread.
     void OnDraw(platform::DeviceContext& dc) override;
+    // User-interface thread: the display options of user_options, shown at once.
+    void ApplyDisplayOptions();
     intptr_t OnMessage(unsigned message, intptr_t wparam, intptr_t lparam) override;
 
     // Taps, the command shortcuts, the compass and the hot keys (user-interface thread).
@@ -94,8 +97,16 @@ public:
     bool OnViewCommand(int command);
     // Alt and a letter: the hot key that the help text names for it.
     void OnSysChar(int letter);
-    // The compass cell's direction at a point of the view, or nullptr (outside, the centre).
+    // The compass cell's direction at a point of the compass's own geometry, where its picture
+    // stands at (180, 20) as on the handheld's screen; nullptr outside it and at its centre.
     static const char* CompassText(int x, int y);
+    // A point of the view in the compass's own geometry.
+    void ToCompassGeometry(int& x, int& y) const;
+    // The compass picture's left edge in the view.
+    int CompassLeft() const { return m_compassLeft; }
+    // User-interface thread: the compass was shown or hidden; the story's screen takes or
+    // gives back its columns at the next wait for input.
+    void CompassShownOrHidden();
     // The word of ASCII letters under a point of the grid; empty on blanks or off the grid.
     // Takes the grid's lock: a wait for input may resize the grid.
     std::string WordAt(int x, int y);
@@ -122,6 +133,8 @@ public:
     const char16_t* RowCells(int row) const { return &m_chars[m_rowStart[row]]; }
     CellAttribute CellAttr(int row, int column) const { return m_attrs[m_rowStart[row] + column]; }
     bool HasGrid() const { return m_chars != nullptr; }
+    // The grid's rows of characters, read under its lock: from any thread, while the story runs.
+    std::vector<std::u16string> GridText();
     void SetGridListener(GridListener* listener) { m_listener = listener; }
     int CellWidth() const { return m_cellWidth; }
     int CellHeight() const { return m_cellHeight; }
@@ -142,6 +155,9 @@ private:
     void SelectStyleFont(platform::DeviceContext& dc, int style, bool force);
     void ApplyColour(platform::DeviceContext& dc, int colour);
     int AdjustStyle(int style) const;
+    void TakeDisplayOptions();
+    void MeasureCell(platform::DeviceContext& dc);
+    void PaintWelcome(platform::DeviceContext& dc);  // Welcome.cpp
     void PaintCells(platform::DeviceContext& dc, int top, int left, int bottom, int right);
     void OnTimer();
     void OnChar(int code);
@@ -152,7 +168,7 @@ private:
     // The scrollback (ScrollbackView.cpp); under m_gridLock unless said otherwise.
     void ResetScrollback();
     void KeepScrolledRows(int top, int count);
-    bool OnScrollKey(int virtual_key, intptr_t modifiers);  // user-interface thread
+    bool OnScrollKey(int virtual_key);  // user-interface thread
     bool ReturnToBottom();  // user-interface thread; false when already there
     int ScrollbackRows();
     void ShownRow(int row, char16_t* chars, CellAttribute* attrs);
@@ -190,12 +206,12 @@ private:
     char16_t* CharRow(int row) { return &m_chars[m_rowStart[row]]; }
     CellAttribute* AttrRow(int row) { return &m_attrs[m_rowStart[row]]; }
     void BlankCells(int row, int left, int right, CellAttribute blank);
-    void MeasureCell();
+    void StartCells();
+    int ColumnsBesideCompass(int width);
     void SetRows(int columns, int rows);
     // The cells into new arrays of columns x rows, as ResizeGrid describes.
     void MoveCells(std::unique_ptr<char16_t[]> chars, std::unique_ptr<CellAttribute[]> attrs,
                    int columns, int rows, int lower_top);
-    platform::Colour m_palette[4];
     int m_style = 0;
     int m_colour = default_colour;
     platform::FontHandle m_font = 0;
@@ -222,6 +238,15 @@ private:
     std::atomic<bool> m_readingLine{false};
     std::atomic<bool> m_inputClosed{false};
     std::atomic<bool> m_acceptsInput{false};
+    int m_keptCode = 0;  // interpreter thread: given to the next read before the queue
+
+    // The compass picture: 49 pixels square, 2 from the right edge, 20 from the top.
+    static constexpr int compass_picture_size = 49, compass_picture_margin = 2, compass_picture_top = 20;
+    static constexpr int handheld_picture_left = 180, handheld_picture_top = 20;
+    std::atomic<int> m_compassLeft{handheld_picture_left};
+    // The option as the grid follows it: set when the grid is prepared and when the option
+    // changes, read when the grid is resized.
+    std::atomic<bool> m_compassShown{false};
 
     std::atomic<bool> m_sizeChanged{false};
     std::atomic<int> m_newWidth{0}, m_newHeight{0};  // client pixels

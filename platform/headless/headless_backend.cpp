@@ -17,13 +17,16 @@ public:
     Size TextExtent(const char16_t*, int length) override {
         return {length * m_backend.CellWidth(), m_backend.CellHeight()};
     }
+    void SetTextColour(Colour colour) override { m_text = colour; }
+    void SetBackColour(Colour colour) override { m_back = colour; }
     void TextOut(int x, int y, const char16_t* text, int length) override {
-        m_backend.DrawText(x, y, text, length);
+        m_backend.DrawText(x, y, text, length, {m_text, m_back});
     }
     void DrawBitmapAnd(BitmapId bitmap, int, int) override { m_backend.DrewBitmap(bitmap); }
 
 private:
     HeadlessBackend& m_backend;
+    Colour m_text = 0, m_back = 0;
 };
 
 }  // namespace
@@ -68,7 +71,8 @@ void HeadlessDialog::Press(int button) {
 
 HeadlessBackend::HeadlessBackend(int columns, int rows, int cell_width, int cell_height)
     : m_columns(columns), m_rows(rows), m_cellWidth(cell_width), m_cellHeight(cell_height),
-      m_surface(rows, std::u16string(columns, u' ')) {}
+      m_surface(rows, std::u16string(columns, u' ')),
+      m_colours(rows, std::vector<DrawnColours>(columns)) {}
 
 void HeadlessBackend::Pump() { m_messages.RunQueued(); }
 
@@ -129,13 +133,21 @@ void HeadlessBackend::Command(int command) {
 
 bool HeadlessBackend::Checked(int command) { return m_frame && m_frame->IsChecked(command); }
 
-void HeadlessBackend::DrawText(int x, int y, const char16_t* text, int length) {
+void HeadlessBackend::DrawText(int x, int y, const char16_t* text, int length, DrawnColours colours) {
     std::lock_guard lock(m_mutex);
     int row = y / m_cellHeight;
     int column = x / m_cellWidth;
     if (y < 0 || row >= m_rows) return;
-    for (int i = 0; i < length; ++i)
-        if (column + i >= 0 && column + i < m_columns) m_surface[row][column + i] = text[i];
+    for (int i = 0; i < length; ++i) {
+        if (column + i < 0 || column + i >= m_columns) continue;
+        m_surface[row][column + i] = text[i];
+        m_colours[row][column + i] = colours;
+    }
+}
+
+DrawnColours HeadlessBackend::ColoursAt(int row, int column) {
+    std::lock_guard lock(m_mutex);
+    return m_colours.at(row).at(column);
 }
 
 std::string HeadlessBackend::DrawnRow(int row) {

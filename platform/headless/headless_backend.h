@@ -18,6 +18,12 @@
 
 namespace platform {
 
+// The text and background colours that a cell was drawn with.
+struct DrawnColours {
+    Colour text = 0, back = 0;
+    bool operator==(const DrawnColours&) const = default;
+};
+
 // A dialog while a test's script plays the user on it.
 class HeadlessDialog final : public Dialog {
 public:
@@ -63,8 +69,9 @@ public:
     void Command(int command);           // a menu item, tool button or accelerator chosen
     bool Checked(int command);           // the check mark its menu item would show
 
-    // What has been drawn on the device, one row of cells.
+    // What has been drawn on the device, one row of cells, and a cell's colours.
     std::string DrawnRow(int row);
+    DrawnColours ColoursAt(int row, int column);
     bool CaretVisible() const { return m_caretVisible; }
     int CaretX() const { return m_caretX; }
     int CaretY() const { return m_caretY; }
@@ -79,6 +86,7 @@ public:
     int menu_bar = 128;
     CommandBar command_bar;
     int painted_bitmap = 0;  // the bitmap that the last paint drew, 0 for none
+    LogFont last_font;       // the font made last
     bool quit = false;
     int beeps = 0;
     std::atomic<int> ended_threads{0};
@@ -90,7 +98,10 @@ public:
     void Invalidate(bool) override { m_invalid = true; }
     void SetTimer(MessageTarget& target, int id, int period_ms) override;
     void KillTimer(MessageTarget& target, int id) override;
-    FontHandle CreateFont(const LogFont&) override { return ++m_fonts; }
+    FontHandle CreateFont(const LogFont& font) override {
+        last_font = font;
+        return ++m_fonts;
+    }
     void DeleteFont(FontHandle) override {}
     void CreateCaret(int, int) override {}
     void SetCaretPos(int x, int y) override;
@@ -114,7 +125,7 @@ public:
     void InterpreterEnded(int exit_code) override;
 
     // Draws into the surface at a point in units; safe from any thread.
-    void DrawText(int x, int y, const char16_t* text, int length);
+    void DrawText(int x, int y, const char16_t* text, int length, DrawnColours colours);
     void DrewBitmap(BitmapId bitmap) { painted_bitmap = bitmap; }
     int CellWidth() const { return m_cellWidth; }
     int CellHeight() const { return m_cellHeight; }
@@ -138,6 +149,7 @@ private:
     SentMessages m_messages;
     std::mutex m_mutex;  // guards the surface and what other threads record
     std::vector<std::u16string> m_surface;
+    std::vector<std::vector<DrawnColours>> m_colours;
 };
 
 }  // namespace platform

@@ -182,7 +182,10 @@ void WindowBackend::DrawView(QPainter& painter) {
     m_view->OnDraw(dc);
 }
 
-void WindowBackend::ViewComposed() { UpdateScrollBar(); }
+// After the painting: the bar may show or hide, which lays the window out again.
+void WindowBackend::ViewComposed() {
+    Post([this] { UpdateScrollBar(); });
+}
 
 QSize WindowBackend::ViewCell() {
     Size cell = m_fonts.MeasuredCell();
@@ -244,15 +247,12 @@ void WindowBackend::Zoom(int direction) {
     ApplyLayout();
 }
 
-// Into the store that the program writes at its exit, and at once into the file as it is now,
-// changing nothing else in it; a damaged file is left as it is until the exit.
+// At once, over the file as it is now; a failure is said at the exit, when the store is saved
+// again.
 void WindowBackend::SaveSetting(const char* key, int value) {
     if (!m_store) return;
     m_store->WriteInt(settings_section, key, value);
-    if (m_store->Damaged()) return;
-    ProfileStore now(m_store->Path());
-    now.WriteInt(settings_section, key, value);
-    now.Save();
+    m_store->Save();
 }
 
 void WindowBackend::Invalidate(bool) {

@@ -1,9 +1,9 @@
 // window_backend.h: the backend in a desktop window, on Qt Widgets. The window holds the
 // view, with the scrollback's bar beside it, above the command bar, as the handheld's screen
-// does. Every Qt call is made on the
-// user-interface thread, the one that constructs the backend (after the QApplication) and
-// runs its loop; other threads reach it through sent messages, which a queued call carries
-// into the loop, and their device contexts only record and measure.
+// does. Every Qt call is made on the user-interface thread, the one that constructs the
+// backend (after the QApplication) and runs its loop; other threads reach it through sent
+// messages, which a queued call carries into the loop, and their device contexts only record
+// and measure.
 #pragma once
 
 #include <QPointer>

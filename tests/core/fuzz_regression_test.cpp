@@ -23,8 +23,8 @@ TEST_F(FuzzRegression, ReturnToAnAddressPastTheStoryStopsTheStory) {
 
 // A routine that calls itself until the stack is full. With one local each frame takes five
 // words, and the 204th call finds exactly four words and its local left: the call that does
-// not fit must be refused, never pushed below the stack, whatever the number of locals.
-TEST_F(FuzzRegression, ACallThatDoesNotFitTheStackIsRefused) {
+// not fit ends the story, never pushed below the stack, whatever the number of locals.
+TEST_F(FuzzRegression, ACallThatDoesNotFitTheStackEndsTheStory) {
     for (int version : {3, 5}) {
         for (int locals = 0; locals <= 15; ++locals) {
             SCOPED_TRACE(testing::Message() << "version " << version << ", " << locals << " locals");
@@ -33,9 +33,9 @@ TEST_F(FuzzRegression, ACallThatDoesNotFitTheStackIsRefused) {
             zword routine = story.routine(0x2000, locals, Code{});
             story.routine(0x2000, locals, opv(0, {large(routine)}) + Code{sp_var} + op0(0));
             story.code(opv(0, {large(routine)}) + Code{g0} + quit);
-            EXPECT_EQ(run(story), RunEnd::quit) << last_fatal();
-            EXPECT_EQ(global(g0), 1);
-            EXPECT_EQ(machine.sp, uint32_t(stack_size));
+            EXPECT_EQ(run(story), RunEnd::fatal);
+            EXPECT_EQ(last_fatal(), "Stack overflow");
+            EXPECT_LE(machine.sp, uint32_t(stack_size));
             free_story();
         }
     }

@@ -14,12 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <sstream>
 #include <thread>
 #include <tuple>
 
 #include "platform/term/terminal_backend.h"
 #include "resources/resources.h"
+#include "tests/terminal/rendition.h"
 #include "tests/ui/temp_folder.h"
 
 using namespace platform;
@@ -253,7 +253,7 @@ TEST_F(TerminalBackendTest, AltLettersOpenAPopupOrAreTheViewsHotKeys) {
 }
 
 TEST_F(TerminalBackendTest, F10TakesTheBarWhoseButtonsArePressedByEnter) {
-    terminal.Type("\033[21~\033OC\033OC\r");  // F10, Right past Macro to Look, Enter
+    terminal.Type("\033[21~\033OC\033OC\033OC\r");  // F10, Right past Macro and Options to Look, Enter
     terminal.Type("\033[21~\033OD\033OB\033OA\r");  // F10, Left round to Open, Down presses it: Up and Enter go to the view
     terminal.Type("\x11");
     Run();
@@ -266,7 +266,7 @@ TEST_F(TerminalBackendTest, ClicksGoToTheViewInPixelsOrToTheBar) {
     // Typed together, as a script types them: each report counts, none is merged with the next.
     terminal.Type("\033[<0;11;3M\033[<0;11;3m");  // column 10, row 2
     terminal.Type("\033[<0;1;1M\033[<0;1;1m");    // the first cell
-    terminal.Type("\033[<0;15;25M\033[<0;15;25m");  // [Look]
+    terminal.Type("\033[<0;25;25M\033[<0;25;25m");  // [Look]
     terminal.Type("\033[<0;71;25M\033[<0;71;25m");  // nothing there on the bar
     terminal.Type("\033[<2;5;5M\033[<64;5;5M\033[<65;5;5M");  // the right button: nothing; the wheel
     terminal.Type("\033[<0;3;25M\033[<35;3;10M\033[<0;3;25m");  // File opens, the pointer moves
@@ -357,6 +357,23 @@ TEST_F(TerminalBackendTest, ADialogTakesTheKeysUntilItEnds) {
     EXPECT_EQ(view.messages, std::vector<Message>{character('x')});
 }
 
+TEST_F(TerminalBackendTest, APasteIntoADialogIsTypedIntoItsFieldWithoutItsControls) {
+    struct Handler : DialogHandler {
+        std::string name;
+        void OnButton(Dialog& dialog, int control) override {
+            name = dialog.GetText(resources::macro_name);
+            DialogHandler::OnButton(dialog, control);
+        }
+    } handler;
+    frame.actions[resources::command_new] = [&] { backend.RunDialog(resources::macro_dialog, handler); };
+    terminal.Type("\x0e\t\t\t");  // Ctrl+N opens it; Tab to the name
+    terminal.Type("\033[200~lo\rok\x11\033[201~\r");  // Enter after the paste presses OK
+    terminal.Type("\x11");
+    Run();
+    EXPECT_EQ(handler.name, "look");
+    EXPECT_TRUE(view.pasted.empty());
+}
+
 TEST_F(TerminalBackendTest, TheFileDialogOfAnotherThreadReturnsThePathChosen) {
     TempFolder folder;
     std::optional<std::string> chosen;
@@ -377,70 +394,6 @@ TEST_F(TerminalBackendTest, TheFileDialogOfAnotherThreadReturnsThePathChosen) {
     interpreter.join();
     ASSERT_TRUE(chosen);
     EXPECT_EQ(*chosen, fs::path(folder.path).lexically_normal().string() + "/game.sav");
-}
-
-// The look of each character that a terminal shows, from the select-graphic-rendition
-// sequences sent before it.
-struct Look {
-    bool bold = false, italic = false, reverse = false;
-    std::string foreground, background;  // the colour's parameters; empty: the terminal's own
-    bool operator==(const Look&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Look& look) {
-    return out << (look.bold ? "bold " : "") << (look.italic ? "italic " : "") << (look.reverse ? "reverse " : "")
-               << "[" << look.foreground << "] on [" << look.background << "]";
-}
-
-void apply_rendition(Look& look, const std::string& parameters) {
-    std::vector<std::string> numbers;
-    std::stringstream split(parameters);
-    for (std::string number; std::getline(split, number, ';');) numbers.push_back(number.empty() ? "0" : number);
-    if (numbers.empty()) numbers.push_back("0");
-    for (size_t i = 0; i < numbers.size(); ++i) {
-        int n = std::atoi(numbers[i].c_str());
-        if (n == 0) look = {};
-        else if (n == 1) look.bold = true;
-        else if (n == 22) look.bold = false;
-        else if (n == 3) look.italic = true;
-        else if (n == 23) look.italic = false;
-        else if (n == 7) look.reverse = true;
-        else if (n == 27) look.reverse = false;
-        else if (n == 39) look.foreground.clear();
-        else if (n == 49) look.background.clear();
-        else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) look.foreground = numbers[i];
-        else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) look.background = numbers[i];
-        else if (n == 38 || n == 48) {
-            size_t count = i + 1 < numbers.size() && numbers[i + 1] == "2" ? 4 : 2;
-            std::string colour;
-            for (size_t k = 1; k <= count && i + k < numbers.size(); ++k) colour += numbers[i + k] + ";";
-            (n == 38 ? look.foreground : look.background) = colour;
-            i += count;
-        }
-    }
-}
-
-// The characters that the output shows, each with its look.
-void read_terminal_output(const std::string& output, std::string& text, std::vector<Look>& looks) {
-    Look look;
-    for (size_t i = 0; i < output.size(); ++i) {
-        if (output[i] != '\033') {
-            text += output[i];
-            looks.push_back(look);
-            continue;
-        }
-        char kind = i + 1 < output.size() ? output[i + 1] : 0;
-        if (kind == '[') {
-            size_t end = i + 2;
-            while (end < output.size() && (output[end] < 0x40 || output[end] > 0x7E)) ++end;
-            if (end < output.size() && output[end] == 'm') apply_rendition(look, output.substr(i + 2, end - i - 2));
-            i = end;
-        } else if (kind == ']') {
-            i = std::min(output.find('\a', i), output.size());
-        } else {
-            i += kind == '(' ? 2 : 1;
-        }
-    }
 }
 
 TEST_F(TerminalBackendTest, StylesAndTheDisplaysOwnColoursAreWhatTheTerminalIsTold) {
@@ -464,12 +417,11 @@ TEST_F(TerminalBackendTest, StylesAndTheDisplaysOwnColoursAreWhatTheTerminalIsTo
     };
     RunUntilSentQuit();
     ASSERT_TRUE(terminal.WaitForOutput("black"));
-    std::string text;
-    std::vector<Look> looks;
-    read_terminal_output(terminal.Output(), text, looks);
+    Rendition shown(terminal.Output());
     auto look_of = [&](const std::string& word) {
-        size_t at = text.find(word);
-        return at == std::string::npos ? Look{true, true, true, "none", "none"} : looks[at];
+        Look look{true, true, true, "none", "none"};
+        shown.LookOf(word, look);
+        return look;
     };
     EXPECT_EQ(look_of("plain"), Look{});
     EXPECT_EQ(look_of("slant"), (Look{false, true, false, "", ""}));

@@ -28,7 +28,7 @@ const platform::CommandBar idle_bar = resources::command_bar(resources::idle_men
 TEST(BarLayout, ShowsEverythingWhenThereIsRoom) {
     std::vector<BarSlot> slots = layout_command_bar(story_bar, L"Tellmoor", 80);
     EXPECT_EQ(shown(slots, 80),
-              L" File  Macro  [Look] [Take] [Drop] [Inventory] [Go To] [Open]          Tellmoor");
+              L" File  Macro  Options  [Look] [Take] [Drop] [Inventory] [Go To] [Open]  Tellmoo");
     EXPECT_EQ(slots.back().kind, BarSlot::title);
     EXPECT_EQ(slots.back().column + int(slots.back().text.size()), 79);
 }
@@ -51,18 +51,18 @@ TEST_P(BarShortening, ShortensTitleThenLabelsThenLeavesOutButtons) {
 INSTANTIATE_TEST_SUITE_P(
     Widths, BarShortening,
     ::testing::Values(
-        ShorteningCase{100, L" File  Macro  [Look] [Take] [Drop] [Inventory] [Go To] [Open]  The Hitchhiker's Guide to the Galaxy"},
-        ShorteningCase{90, L" File  Macro  [Look] [Take] [Drop] [Inventory] [Go To] [Open]   The Hitchhiker's Guide to"},
-        ShorteningCase{70, L" File  Macro  [Look] [Take] [Drop] [Inventory] [Go To] [Open]  The Hi"},
-        ShorteningCase{64, L" File  Macro  [Look] [Take] [Drop] [Inventory] [Go To] [Open]"},
-        ShorteningCase{60, L" File  Macro  [Look] [Take] [Drop] [I] [Go To] [Open]"},
-        ShorteningCase{50, L" File  Macro  [Look] [Take] [Drop] [I] [G] [Open]"},
-        ShorteningCase{46, L" File  Macro  [L] [Take] [Drop] [I] [G] [Open]"},
-        ShorteningCase{37, L" File  Macro  [L] [T] [D] [I] [G] [O]"},
-        ShorteningCase{36, L" File  Macro  [L] [T] [D] [I] [G]"},
-        ShorteningCase{30, L" File  Macro  [L] [T] [D] [I]"},
-        ShorteningCase{20, L" File  Macro  [L]"},
-        ShorteningCase{12, L" File  Macro"}));
+        ShorteningCase{100, L" File  Macro  Options  [Look] [Take] [Drop] [Inventory] [Go To] [Open]  The Hitchhiker's Guide to t"},
+        ShorteningCase{90, L" File  Macro  Options  [Look] [Take] [Drop] [Inventory] [Go To] [Open]   The Hitchhiker's"},
+        ShorteningCase{70, L" File  Macro  Options  [Look] [Take] [Drop] [Inventory] [Go To] [Open]"},
+        ShorteningCase{64, L" File  Macro  Options  [Look] [Take] [Drop] [I] [Go To] [Open]"},
+        ShorteningCase{60, L" File  Macro  Options  [Look] [Take] [Drop] [I] [G] [Open]"},
+        ShorteningCase{50, L" File  Macro  Options  [L] [T] [D] [I] [G] [Open]"},
+        ShorteningCase{46, L" File  Macro  Options  [L] [T] [D] [I] [G] [O]"},
+        ShorteningCase{37, L" File  Macro  Options  [L] [T] [D]"},
+        ShorteningCase{36, L" File  Macro  Options  [L] [T] [D]"},
+        ShorteningCase{30, L" File  Macro  Options  [L] [T]"},
+        ShorteningCase{20, L" File  Macro  Option"},
+        ShorteningCase{12, L" Fi  Ma  Op"}));
 
 TEST(BarLayout, NeverLeavesOutAPopup) {
     for (int width = 1; width <= 80; ++width) {
@@ -91,14 +91,15 @@ TEST(BarLayout, AClickFindsThePopupWithItsBlanksAndTheButtonWithItsBrackets) {
     std::vector<BarSlot> slots = layout_command_bar(story_bar, L"Tellmoor", 80);
     std::map<int, std::pair<BarSlot::Kind, int>> expected = {
         {0, {BarSlot::popup, 0}}, {5, {BarSlot::popup, 0}}, {6, {BarSlot::popup, 1}}, {12, {BarSlot::popup, 1}},
-        {14, {BarSlot::button, 0}}, {19, {BarSlot::button, 0}}, {21, {BarSlot::button, 1}}};
+        {13, {BarSlot::popup, 2}}, {21, {BarSlot::popup, 2}},
+        {23, {BarSlot::button, 0}}, {28, {BarSlot::button, 0}}, {30, {BarSlot::button, 1}}};
     for (auto [column, slot] : expected) {
         const BarSlot* found = slot_at(slots, column);
         ASSERT_NE(found, nullptr) << column;
         EXPECT_EQ(found->kind, slot.first) << column;
         EXPECT_EQ(found->index, slot.second) << column;
     }
-    for (int column : {13, 20, 75, 79}) EXPECT_EQ(slot_at(slots, column), nullptr) << column;
+    for (int column : {22, 29, 70}) EXPECT_EQ(slot_at(slots, column), nullptr) << column;
 }
 
 TEST(PopupBox, StandsOnTheBarAndScrollsToTheSelectedItem) {
@@ -186,9 +187,12 @@ TEST_F(MenuKeys, LeftAndRightGoFromPopupToPopupAndOnToTheButtons) {
     EXPECT_EQ(menu.CurrentMode(), MenuBar::Mode::popup);
     EXPECT_EQ(menu.SelectedIndex(), 1);
     Press(KeyKind::right);
+    EXPECT_EQ(menu.SelectedIndex(), 2);
+    Press(KeyKind::right);
     EXPECT_EQ(menu.CurrentMode(), MenuBar::Mode::bar);
     EXPECT_EQ(menu.SelectedKind(), BarSlot::button);
     EXPECT_EQ(menu.SelectedIndex(), 0);
+    Press(KeyKind::left);
     Press(KeyKind::left);
     Press(KeyKind::left);
     Press(KeyKind::left);  // round to the last button
@@ -211,7 +215,8 @@ TEST_F(MenuKeys, ALetterOpensThePopupThatBeginsWithIt) {
     EXPECT_EQ(menu.SelectedIndex(), 1);
     EXPECT_TRUE(menu.OpenByLetter('F', checks));
     EXPECT_EQ(menu.SelectedIndex(), 0);
-    EXPECT_FALSE(menu.OpenByLetter('o', checks));
+    EXPECT_TRUE(menu.OpenByLetter('o', checks));
+    EXPECT_EQ(menu.SelectedIndex(), 2);
     menu.Set(idle_bar);
     EXPECT_TRUE(menu.OpenByLetter('o', checks));
     EXPECT_EQ(menu.SelectedIndex(), 1);

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/terminal/rendition.h"
 #include "tests/terminal/tmux.h"
 #include "tests/ui/temp_folder.h"
 
@@ -146,7 +147,7 @@ TEST_F(TerminalTest, TheCompassIsTappedAndHiddenFromTheMenu) {
     Start("lantern.z5");
     ASSERT_TRUE(Prompt());
     ASSERT_TRUE(Shows("NW N NE"));
-    tmux->Click(25, 1);
+    tmux->Click(76, 1);  // the compass stands at the right edge
     EXPECT_TRUE(Shows(">North"));
     EXPECT_TRUE(Shows("An overgrown garden."));
 
@@ -200,8 +201,9 @@ TEST_F(TerminalTest, TheAboutBoxIdleAndWhileAStoryRuns) {
     EXPECT_TRUE(Hides("Compiled: "));
 
     // Open Story File from the idle menu, then the About box of the story.
+    // (The idle screen names "File > Open Story File" too: the popup's first item is chosen.)
     tmux->Keys("M-f");
-    ASSERT_TRUE(ClickOn("Open Story File"));
+    tmux->Keys("Enter");
     ASSERT_TRUE(ClickOn("lantern.z5"));
     tmux->Keys("Enter");
     ASSERT_TRUE(Shows("A cold morning"));
@@ -275,7 +277,7 @@ TEST_F(TerminalTest, AMacroIsAddedKeptAndUsed) {
     ASSERT_TRUE(Prompt());
     tmux->Keys("M-m");
     ASSERT_TRUE(ClickOn("Edit Macros"));
-    ASSERT_TRUE(Shows("Macros"));
+    ASSERT_TRUE(Shows("Action:"));  // the dialog (the popup also shows "Macros")
     int column, row;
     ASSERT_TRUE(tmux->Find("Name:", column, row)) << tmux->Screen();
     tmux->Click(column + 8, row);
@@ -304,8 +306,8 @@ TEST_F(TerminalTest, AResizeReachesTheStoryAndATinyTerminalShowsANotice) {
     tmux->Resize(60, 20);
     ASSERT_TRUE(Prompt());
     ASSERT_TRUE(Command("look"));
-    // The story wraps its text at the new width.
-    EXPECT_TRUE(Shows("\ntrapdoor is set into the flagstones."));
+    // The story wraps its text at the new width, less the compass's columns.
+    EXPECT_TRUE(Shows("\ncold. A trapdoor is set into the flagstones. A door\n"));
     EXPECT_TRUE(Prompt());
 
     tmux->Resize(15, 4);
@@ -327,8 +329,8 @@ TEST_F(TerminalTest, AKnownStorysTitleIsShownWhileItRuns) {
     ASSERT_TRUE(Shows("Open"));
     tmux->Type(story.string());
     tmux->Keys("Enter");
-    ASSERT_TRUE(Shows("Ballyhoo\n"));
-    EXPECT_NE(tmux->Row(bar_row).find("Ballyhoo"), std::string::npos) << tmux->Screen();
+    ASSERT_TRUE(Shows("Ballyho\n"));  // the bar's title, cut to the room left
+    EXPECT_NE(tmux->Row(bar_row).find("Ballyho"), std::string::npos) << tmux->Screen();
     EXPECT_EQ(tmux->Title(), "Ballyhoo");
     tmux->Keys("M-x");  // the exit-game hot key asks first
     ASSERT_TRUE(Shows("Do you wish to quit"));
@@ -395,4 +397,117 @@ TEST_F(TerminalTest, TheSaveDialogFitsTheScreenAndIsLaidOutAgainOnAResize) {
     tmux->Keys("Enter");
     EXPECT_TRUE(Shows("Ok."));
     EXPECT_TRUE(fs::exists(folder.path / "lantern.sav"));
+}
+
+TEST_F(TerminalTest, PastedTextIsNeverTakenForKeysOrShortcuts) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Prompt());
+    tmux->Paste("quit\x11\x0f\r\x1b[21~");  // Ctrl+Q, Ctrl+O, Enter and F10 inside
+    tmux->Keys("Escape");                    // whatever the line holds now is erased
+    ASSERT_TRUE(Command("inventory"));
+    EXPECT_TRUE(Shows("You are empty-handed."));
+    EXPECT_TRUE(Hides("[exit"));
+    EXPECT_TRUE(Hides("Open Story File"));
+}
+
+class StylesTest : public TerminalTest {
+protected:
+    // The screen of the styles fixture with the settings given, the compass hidden.
+    Rendition StylesShown(const std::string& settings) {
+        if (!fs::exists(folder.path / "styles.z5"))
+            fs::copy_file(fs::path(TELLMOOR_FIXTURES) / "terminal/fixtures/styles.z5", folder.path / "styles.z5");
+        fs::create_directories(folder.path / "config/Vorlix");
+        std::ofstream(folder.path / "config/Vorlix/Tellmoor.ini") << "[Defaults]\nShowComp=0\n" << settings;
+        Start("styles.z5");
+        EXPECT_TRUE(Shows("redtext"));
+        EXPECT_TRUE(Prompt());
+        return Rendition(tmux->ScreenWithAttributes());
+    }
+};
+
+// Each style as the terminal shows it: italic alone is not bold.
+TEST_F(StylesTest, EachTextStyleIsShownAsItself) {
+    Rendition shown = StylesShown("UseStyles=1\n");
+    struct Case {
+        const char* word;
+        bool bold, italic;
+    };
+    for (Case expected : {Case{"roman", false, false}, Case{"slanted", false, true}, Case{"heavy", true, false},
+                          Case{"boldslant", true, true}}) {
+        Look look;
+        ASSERT_TRUE(shown.LookOf(expected.word, look)) << shown.Text();
+        EXPECT_EQ(look.bold, expected.bold) << expected.word << ": " << look;
+        EXPECT_EQ(look.italic, expected.italic) << expected.word << ": " << look;
+    }
+}
+
+// A story that reads single keys gets the Z-machine's codes of what the terminal sends.
+TEST_F(TerminalTest, FunctionKeysTheKeypadAndModifiedKeysReachAStoryAsTheirCodes) {
+    fs::copy_file(fs::path(TELLMOOR_FIXTURES) / "fixtures/view/play.z5", folder.path / "play.z5");
+    Start("play.z5");
+    ASSERT_TRUE(Shows("[MORE]"));
+    tmux->Keys("Space");
+    ASSERT_TRUE(Shows("First line?"));
+    ASSERT_TRUE(Command("a"));
+    ASSERT_TRUE(Shows("Second line?"));
+    ASSERT_TRUE(Command("b"));
+    ASSERT_TRUE(Shows("Keys?"));
+    tmux->Keys("F1 F12 S-F1 KP0 KP9 C-Left F5 a Enter");
+    EXPECT_TRUE(Shows("\n133 144 133 145 154 131 137 97 13"));
+}
+
+// The story's default colours are the terminal's own, whatever its theme, also with "Use
+// Colors" off; a colour that the story asks for is the nearest the terminal has.
+TEST_F(StylesTest, TheStorysDefaultColoursAreTheTerminalsOwn) {
+    struct Case {
+        const char* word;
+        Look look;
+    };
+    const Look plain, reversed{false, false, true, "", ""}, red{false, false, false, "5;196;", ""};
+    for (auto [settings, red_text] : {std::pair{"UseCols=1\n", red}, std::pair{"UseCols=0\n", plain}}) {
+        Rendition shown = StylesShown(settings);
+        for (Case expected : {Case{"roman", plain}, Case{"defaults", plain}, Case{"reversed", reversed},
+                              Case{"redtext", red_text}, Case{">", plain}}) {
+            Look look;
+            ASSERT_TRUE(shown.LookOf(expected.word, look)) << shown.Text();
+            EXPECT_EQ(look, expected.look) << settings << expected.word;
+        }
+    }
+}
+
+// Tellmoor keeps its own scrollback on the terminal's alternate screen: Page Up, Shift+Page Up
+// and the wheel read the opening text again, typing returns to the newest.
+TEST_F(TerminalTest, PageUpAndTheWheelScrollBackToTheOpeningText) {
+    Start("lantern.z5");
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(Command("look"));
+    ASSERT_TRUE(Prompt());
+    ASSERT_TRUE(Hides("A cold morning"));
+    for (int i = 0; i < 10 && !tmux->WaitFor("A cold morning", 300); ++i) tmux->Keys("PageUp");
+    EXPECT_TRUE(Shows("A cold morning"));
+    EXPECT_TRUE(Shows("[Scrolled back"));
+    tmux->Type("i");  // typing returns
+    EXPECT_TRUE(Hides("[Scrolled back"));
+    EXPECT_TRUE(Hides("A cold morning"));
+
+    tmux->Keys("S-PageUp");
+    EXPECT_TRUE(Shows("[Scrolled back"));
+    tmux->Keys("S-PageDown");
+    EXPECT_TRUE(Hides("[Scrolled back"));
+
+    for (int i = 0; i < 30 && !tmux->WaitFor("A cold morning", 300); ++i) tmux->Type("\033[<64;10;10M");
+    EXPECT_TRUE(Shows("A cold morning"));
+    for (int i = 0; i < 30 && !tmux->WaitWithout("[Scrolled back", 300); ++i) tmux->Type("\033[<65;10;10M");
+    EXPECT_TRUE(Hides("[Scrolled back"));
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows(">i\nYou are empty-handed."));  // the key that returned was typed
+}
+
+// A paste is text for the command line: a newline in it is a blank, and it ends nothing.
+TEST_F(TerminalTest, APasteGoesIntoTheCommandLineAsText) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Prompt());
+    tmux->Paste("take\nnote");
+    EXPECT_TRUE(Shows(">take note"));
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows("Taken."));
 }

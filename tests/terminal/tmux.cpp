@@ -45,6 +45,11 @@ void Tmux::Keys(const std::string& keys) { Run("send-keys -t play " + keys); }
 
 void Tmux::Type(const std::string& text) { Run("send-keys -t play -l " + shell_quoted(text)); }
 
+void Tmux::Paste(const std::string& text) {
+    Run("set-buffer -b pasted " + shell_quoted(text));
+    Run("paste-buffer -p -d -b pasted -t play");
+}
+
 void Tmux::Click(int column, int row) {
     std::string at = std::to_string(column + 1) + ";" + std::to_string(row + 1);
     Run("send-keys -t play -l " + shell_quoted("\033[<0;" + at + "M"));
@@ -61,6 +66,8 @@ void Tmux::Signal(const std::string& name) {
 }
 
 std::string Tmux::Screen() { return Run("capture-pane -p -t play"); }
+
+std::string Tmux::ScreenWithAttributes() { return Run("capture-pane -p -e -t play"); }
 
 std::string Tmux::Row(int row) {
     std::istringstream lines(Screen());

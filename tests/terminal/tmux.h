@@ -16,6 +16,8 @@ public:
     void Keys(const std::string& keys);
     // Text typed as it stands.
     void Type(const std::string& text);
+    // Text pasted as the terminal pastes it: bracketed, where the program asked for that.
+    void Paste(const std::string& text);
     // A click of the left button on a cell (0-based column and row).
     void Click(int column, int row);
     void Resize(int columns, int rows);
@@ -24,6 +26,8 @@ public:
 
     // The screen as text, one line a row, and the cursor.
     std::string Screen();
+    // The screen with the sequences of its attributes and colours (capture-pane -e).
+    std::string ScreenWithAttributes();
     std::string Row(int row);
     int CursorColumn();
     int CursorRow();

@@ -95,13 +95,11 @@ protected:
         return backend.PumpUntil([&] { return backend.ended_threads == started_threads; });
     }
 
-    // The grid's rows, trailing blanks removed, while the story waits.
+    // The grid's rows, trailing blanks removed.
     std::string Screen() {
-        CVorlixCEView& view = app->View();
         std::string text;
-        for (int r = 0; r < view.GetRows(); ++r) {
-            std::string row;
-            for (int c = 0; c < view.GetColumns(); ++c) row += char(view.CellChar(r, c));
+        for (const std::u16string& cells : app->View().GridText()) {
+            std::string row(cells.begin(), cells.end());
             text += row.erase(row.find_last_not_of(' ') + 1) + "\n";
         }
         return text;

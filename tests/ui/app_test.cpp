@@ -17,10 +17,10 @@ TEST_F(AppTest, AFreshInstallationStartsIdleWithTheDefaultChecks) {
     EXPECT_EQ(PopupTexts(1).front(), "Use Small Font");
     EXPECT_EQ(backend.title, "Tellmoor");
     EXPECT_TRUE(backend.message_boxes.empty());
-    for (int command : {command_colours, command_show_compass, command_ignore_errors})
+    for (int command : {command_colours, command_text_styles, command_show_compass, command_ignore_errors})
         EXPECT_TRUE(backend.Checked(command)) << command;
     for (int command : {command_small_font, command_terminal_font, command_bold_font,
-                        command_text_styles, command_expand_abbreviations, command_tandy_bit})
+                        command_expand_abbreviations, command_tandy_bit})
         EXPECT_FALSE(backend.Checked(command)) << command;
     EXPECT_FALSE(fs::exists(SettingsPath()));  // written only at the exit
 }
@@ -284,4 +284,5 @@ INSTANTIATE_TEST_SUITE_P(
                       AboutCase{"Tellmoor", "\\games\\old.z3", "Story: old.\nRelease: 7  SerialNo: 880429"},
                       AboutCase{"Tellmoor", "tale.dat", "Story: tale.\nRelease: 7  SerialNo: 880429"},
                       AboutCase{"Tellmoor", "/games/noext", "Story: noext\nRelease: 7  SerialNo: 880429"},
+                      AboutCase{"tale.dat", "/games/tale.dat", "Story: tale.\nRelease: 7  SerialNo: 880429"},
                       AboutCase{"Zork I", "/games/zork1.z5", "Story: Zork I\nRelease: 7  SerialNo: 880429"}));

@@ -97,27 +97,76 @@ INSTANTIATE_TEST_SUITE_P(
                       ToggleCase{command_ignore_errors, &UserOptions::ignore_errors, 1},
                       ToggleCase{command_show_compass, &UserOptions::show_compass, 1}));
 
-TEST_F(FrameTest, TextStylesWarnOnlyWhenSwitchedOn) {
+TEST_F(FrameTest, TextStylesAreOnInAFreshInstallationAndSwitchWithoutAWarning) {
     ASSERT_TRUE(Start());
+    EXPECT_TRUE(backend.Checked(command_text_styles));
     backend.Command(command_text_styles);
-    EXPECT_EQ(backend.message_boxes,
-              std::vector<std::string>{"Setting this option may result in irregular spacing"});
     backend.Command(command_text_styles);
-    EXPECT_EQ(backend.message_boxes.size(), 1u);
-    EXPECT_EQ(user_options.use_styles, 0);
+    EXPECT_EQ(user_options.use_styles, 1);
+    EXPECT_TRUE(backend.message_boxes.empty());
 }
 
-TEST_F(FrameTest, TheOptionsStayAsTheyAreWhileAStoryRuns) {
+TEST_F(FrameTest, TheOptionsAreOfferedWhileAStoryRunsAndShowAtOnce) {
     ASSERT_TRUE(Start(lantern));
     ASSERT_TRUE(WaitForInput());
-    for (int command = command_small_font; command <= command_ignore_errors; ++command)
-        backend.Command(command);
-    EXPECT_EQ(user_options.font_height, 0);
-    EXPECT_EQ(user_options.base_style, 0);
+    ASSERT_GE(backend.command_bar.popups.size(), 3u);
+    EXPECT_EQ(backend.command_bar.popups[1].title, "Macro");  // where the macros go
+    EXPECT_EQ(PopupTexts(2).front(), "Use Small Font");
+    CVorlixCEView& view = app->View();
+    int rows = view.GetRows();
+
+    backend.Command(command_bold_font);
+    EXPECT_EQ(view.CurrentStyle() & 2, 2);  // text from now on is bold
+    backend.Command(command_text_styles);
     EXPECT_EQ(user_options.use_styles, 0);
-    EXPECT_EQ(user_options.use_colours, 1);
-    EXPECT_EQ(user_options.ignore_errors, 1);
-    EXPECT_TRUE(backend.message_boxes.empty());
+    backend.Command(command_colours);
+    EXPECT_EQ(user_options.use_colours, 0);
+    EXPECT_EQ(view.CurrentColour(), default_colour);  // the display's own colours
+    for (int command : {command_expand_abbreviations, command_tandy_bit, command_ignore_errors})
+        backend.Command(command);
+    EXPECT_EQ(user_options.expand_abbreviations, 1);
+    EXPECT_EQ(user_options.tandy_bit, 1);
+    EXPECT_EQ(user_options.ignore_errors, 0);
+
+    // A font of another cell size gives the grid another size at once, the story waiting.
+    backend.Command(command_small_font);
+    EXPECT_EQ(user_options.font_height, 14);
+    ASSERT_TRUE(WaitForInput());
+    EXPECT_EQ(view.GetRows(), rows);  // the headless device's cells keep their size
+    EXPECT_TRUE(Play("look"));
+}
+
+TEST_F(FrameTest, ColoursChosenWhileAStoryRunsAreTheUsersOwnAtTheExit) {
+    ASSERT_TRUE(Start(lantern));
+    ASSERT_TRUE(WaitForInput());
+    backend.Command(command_colours);
+    backend.Command(command_small_font);
+    backend.Command(command_exit);
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(app->ExitInstance());
+    EXPECT_NE(ReadSettings().find("UseCols=0"), std::string::npos) << ReadSettings();
+    EXPECT_NE(ReadSettings().find("FontHeight=14"), std::string::npos) << ReadSettings();
+}
+
+TEST_F(FrameTest, WithoutAStoryTheScreenSaysHowToOpenOne) {
+    ASSERT_TRUE(Start());
+    backend.Invalidate(true);
+    ASSERT_TRUE(backend.PaintIfInvalid());
+    std::string screen;
+    for (int row = 0; row < 8; ++row) screen += backend.DrawnRow(row) + "\n";
+    EXPECT_NE(screen.find(" To open a story: Ctrl+O, or File > Open Story File,\n"
+                          " or start Tellmoor with it: tellmoor STORY\n"), std::string::npos) << screen;
+}
+
+TEST_F(FrameTest, HelpShowsWhatTheKeysAndTheMouseDo) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(PopupTexts(2), (Texts{"Keys", "Mouse", "-", "About"}));
+    backend.Command(command_help_keys);
+    backend.Command(command_help_mouse);
+    ASSERT_EQ(backend.message_boxes.size(), 2u);
+    EXPECT_NE(backend.message_boxes[0].find("Ctrl+Left, Ctrl+Right: by words"), std::string::npos);
+    EXPECT_NE(backend.message_boxes[0].find("Page Up, Page Down"), std::string::npos);
+    EXPECT_NE(backend.message_boxes[1].find("A click on a word types it"), std::string::npos);
 }
 
 TEST_F(FrameTest, ShowCompassRepaintsTheViewWithOrWithoutTheCompass) {

@@ -352,7 +352,7 @@ TEST_F(KnownStoryRun, FlaggedStoriesChangeTheOptionsAndTitleOnlyWhileTheyRun) {
 
     Open(TELLMOOR_STORIES "/lantern.z5");
     EXPECT_TRUE(view().IsBlockedForInput());
-    EXPECT_EQ(backend.title, "Tellmoor");
+    EXPECT_EQ(backend.title, "lantern.z5");  // a story that the table does not know
     ExpectTheUsersOptions();
     EXPECT_EQ(Quit(), 0);
     EXPECT_EQ(backend.message_boxes, (std::vector<std::string>{"Journey is not properly supported by Tellmoor",
@@ -440,7 +440,7 @@ TEST_F(ViewTest, AContainersTitleNamesOnlyAStoryTheTableDoesNotKnow) {
 }
 
 // The manifest's story files whose release and serial are a row's: that row's title and
-// effects; every other story keeps the program's title and the user's options.
+// effects; every other story keeps the user's options and is named by its file.
 class CorpusKnownStories : public ViewTest {
 protected:
     void SetUp() override {
@@ -480,7 +480,9 @@ TEST_F(CorpusKnownStories, GetTheirRowsTitleAndEffects) {
         if (flags & 0x10) messages.push_back(title + " is not properly supported by Tellmoor");
         EXPECT_EQ(backend.message_boxes, messages);
         EXPECT_EQ(user_options.screen_ready == 0, (flags & 0x20) != 0);
-        EXPECT_EQ(backend.title, row && !(flags & 0x20) ? title : "Tellmoor");
+        // A story that the table does not know is named by its Blorb title or its file.
+        std::string unknown = story_title.empty() ? fs::path(fields[0]).filename().string() : story_title;
+        EXPECT_EQ(backend.title, row ? (flags & 0x20 ? "Tellmoor" : title) : unknown);
         EXPECT_EQ(user_options.font_height, flags & 0x01 ? 13 : 0);
         EXPECT_EQ(user_options.use_colours, flags & 0x02 ? 0 : 1);
         EXPECT_EQ(user_options.ascii_substitutes, flags & 0x40 ? 0 : 1);

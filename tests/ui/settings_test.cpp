@@ -37,7 +37,7 @@ TEST_F(SettingsTest, AFreshInstallationStartsWithTheDefaults) {
     EXPECT_EQ(user_options.current_dir, "\\");
     EXPECT_EQ(user_options.use_colours, 1);
     EXPECT_EQ(user_options.show_compass, 1);
-    EXPECT_EQ(user_options.use_styles, 0);
+    EXPECT_EQ(user_options.use_styles, 1);
     EXPECT_EQ(user_options.font_height, 0);
     EXPECT_EQ(user_options.macro_count, 1);
     EXPECT_EQ(user_options.macro_names[0], "Macro1");
@@ -154,7 +154,7 @@ TEST_F(SettingsTest, EveryLineThatIsNotOursStaysAsItIs) {
     save_macro_settings(store);
     ASSERT_TRUE(store.Save()) << store.SaveError();
     EXPECT_EQ(read_text(path), "; my settings\n[Defaults]\nUseCols 1\nFontHeight = 13 \nNumMacros=2\nMacroName2=Wait\n"
-                               "MacroAction2=wait\nMine=kept\nCurrentDir=\\\nFontWidth=0\nStyle=0\nUseStyles=0\n"
+                               "MacroAction2=wait\nMine=kept\nCurrentDir=\\\nFontWidth=0\nStyle=0\nUseStyles=1\n"
                                "UseCols=1\nShowComp=1\nMacroName1=Macro1\nMacroAction1=Macro1Action\n\n"
                                "[Elsewhere]\nStyle=9\n");
 

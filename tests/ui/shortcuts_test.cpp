@@ -1,6 +1,7 @@
 // shortcuts_test.cpp: taps on the compass and on words, the command shortcuts, the hot-key
-// commands, the Alt letters and the macro items, on a device of 8 x 16 pixel cells, whose
-// compass covers columns 22 to 28 of rows 1 to 3.
+// commands, the Alt letters and the macro items, on a device of 8 x 16 pixel cells. The
+// compass's geometry is the handheld's, its picture at (180, 20); the view places it at its
+// right edge.
 #include "resources/resources.h"
 #include "tests/ui/view_fixture.h"
 
@@ -86,18 +87,36 @@ class CompassTap : public TapTest, public ::testing::WithParamInterface<CompassT
 
 TEST_P(CompassTap, TypesADirectionOnlyWhileTheCompassIsShown) {
     user_options.show_compass = GetParam().show_compass;
+    view().ReleaseGrid();
+    view().PrepareGrid();
     Put(1, 22, "lamp");
     StartLine(40);
     Type("go ");
-    backend.Tap(GetParam().x, GetParam().y);
+    // The point in the compass's geometry, where the compass is shown.
+    int shift = GetParam().show_compass ? view().CompassLeft() - 180 : 0;
+    backend.Tap(GetParam().x + shift, GetParam().y);
     ExpectLine(GetParam().line, GetParam().tap_ends_line);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CompassTap,
                          ::testing::Values(CompassTapCase{1, 190, 25, "go NorthWest", true},
                                            CompassTapCase{1, 200, 40, "go ", false},  // centre
-                                           CompassTapCase{1, 178, 25, "go lamp ", false},  // edge
+                                           CompassTapCase{1, 178, 25, "go ", true},  // beside it: no word
                                            CompassTapCase{0, 190, 25, "go lamp ", false}));
+
+TEST_F(TapTest, TheCompassStandsAtTheRightEdgeOutsideTheStorysScreen) {
+    user_options.show_compass = 1;
+    view().ReleaseGrid();
+    view().PrepareGrid();
+    // 40 columns of 8 pixels: the picture's 49 pixels, 2 from the edge, and a blank cell.
+    EXPECT_EQ(view().CompassLeft(), 320 - 49 - 2);
+    EXPECT_EQ(view().GetColumns(), 32);
+    EXPECT_GE(view().CompassLeft(), (view().GetColumns() + 1) * 8);
+    user_options.show_compass = 0;
+    view().ReleaseGrid();
+    view().PrepareGrid();
+    EXPECT_EQ(view().GetColumns(), 40);
+}
 
 struct WordCase {
     int x, y;

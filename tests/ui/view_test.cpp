@@ -41,27 +41,70 @@ TEST_F(ViewTest, StyleCodesInAStringChangeTheCellsAfterThem) {
 }
 
 struct ColourCase {
-    int use_colours, foreground, background, nibble;
+    int use_colours, foreground, background, pair;
 };
 
 class ColourTest : public ViewTest, public ::testing::WithParamInterface<ColourCase> {};
 
-TEST_P(ColourTest, MapsZMachineColoursToThePalette) {
+TEST_P(ColourTest, KeepsTheZMachineColoursOfTheStory) {
     user_options.use_colours = GetParam().use_colours;
     view().ReleaseGrid();
     view().PrepareGrid();
     view().SetColours(GetParam().foreground, GetParam().background);
-    EXPECT_EQ(view().CurrentColour(), GetParam().nibble);
+    EXPECT_EQ(view().CurrentColour(), GetParam().pair);
     view().PutChar('x', false);
-    EXPECT_EQ(view().CellAttr(0, 0) >> 4, GetParam().nibble);
+    EXPECT_EQ(view().CellAttr(0, 0) >> 4, GetParam().pair);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ColourTest,
-                         ::testing::Values(ColourCase{0, 3, 6, 12},   // colours off
-                                           ColourCase{1, 9, 2, 3},    // white on black
-                                           ColourCase{1, 0, 0, 12},   // the defaults
-                                           ColourCase{1, 4, 11, 9},   // dark on light grey
-                                           ColourCase{1, 13, 1, 0})); // beyond the table
+                         ::testing::Values(ColourCase{0, 3, 6, 0},          // colours off: the defaults
+                                           ColourCase{1, 9, 2, 9 + 16 * 2}, // white on black
+                                           ColourCase{1, 0, 0, 0},          // the defaults
+                                           ColourCase{1, 1, 1, 0},
+                                           ColourCase{1, 3, 4, 3 + 16 * 4}, // red on green, not two greys
+                                           ColourCase{1, 12, 10, 12 + 16 * 10},
+                                           ColourCase{1, 13, 5, 16 * 5})); // beyond the table: the default
+
+TEST_F(ViewTest, PaintsTheStandardsColoursAndTheDisplaysOwnForTheDefaults) {
+    using platform::DrawnColours, platform::Rgb;
+    view().PutString("d");
+    view().SetColours(3, 4);
+    view().PutString("r");
+    view().SetColours(7, 6);
+    view().PutString("m");
+    view().SetStyle(1);
+    view().SetColours(0, 0);
+    view().PutString("v");
+    view().SetStyle(0);
+    view().SetColours(5, 5);
+    view().PutString("y");
+    backend.Invalidate(true);
+    backend.PaintIfInvalid();
+    const DrawnColours expected[] = {
+        {platform::colour_default_foreground, platform::colour_default_background},
+        {Rgb(239, 0, 0), Rgb(0, 214, 0)},      // red on green
+        {Rgb(255, 0, 255), Rgb(0, 107, 181)},  // magenta on blue
+        {platform::colour_default_background, platform::colour_default_foreground},  // reversed
+        {Rgb(239, 239, 0), Rgb(239, 239, 0)},  // yellow on yellow: asked to be invisible
+    };
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(backend.ColoursAt(0, c), expected[c]) << c;
+}
+
+TEST_F(ViewTest, ItalicTextAsksForAnItalicFontAndBoldItalicOnlyForBoth) {
+    user_options.use_styles = 1;
+    view().ReleaseGrid();
+    view().PrepareGrid();
+    struct Case {
+        int style;
+        bool bold, italic;
+    };
+    for (Case c : {Case{4, false, true}, Case{2, true, false}, Case{6, true, true}, Case{0, false, false}}) {
+        SCOPED_TRACE(c.style);
+        view().SetStyle(c.style);
+        EXPECT_EQ(backend.last_font.bold, c.bold);
+        EXPECT_EQ(backend.last_font.italic, c.italic);
+    }
+}
 
 TEST_F(ViewTest, StylesOffDropBoldButTheBoldFontOptionStillApplies) {
     view().SetStyle(2);
@@ -84,7 +127,7 @@ TEST_F(ViewTest, ScrollMovesRowsUpAndBlanksTheFreedRowInTheCurrentColour) {
     view().ScrollArea(0, 0, rows - 1, columns - 1, 1);
     for (int r = 0; r < rows - 1; ++r) EXPECT_EQ(Row(r), std::string(1, char('1' + r)));
     EXPECT_EQ(Row(rows - 1), "");
-    EXPECT_EQ(view().CellAttr(rows - 1, 0) >> 4, 3);
+    EXPECT_EQ(view().CellAttr(rows - 1, 0) >> 4, 9 + 16 * 2);
 }
 
 TEST_F(ViewTest, ScrollWithinColumnsAndByTheWholeHeight) {

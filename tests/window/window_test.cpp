@@ -160,8 +160,12 @@ private slots:
     void aMacroIsAddedInTheDialogAndChosenFromThePopup();
     void aGameIsSavedAndRestoredThroughTheFileDialog();
     void aResizeWhileAStoryRunsRelaysTheGrid();
+    void theStorysColoursAreItsOwn();
     void italicIsNotBold();
     void theSmallFontKeepsWholeLetters();
+    void functionKeysReachTheStoryAsTheirCodes();
+    void aSentenceIsCopiedAndPastedIntoTheCommandLine();
+    void theWheelBringsTheOpeningTextBack();
     void aDragSelectsWhatCtrlCCopiesAndAClickTaps();
     void theClipboardIsPastedInOneMessage();
     void theWheelAndTheScrollBarScrollBack();
@@ -359,7 +363,8 @@ void WindowTest::dialogUnitsArePlacedByTheFont() {
 
 void WindowTest::aStoryIsOpenedThroughTheFileMenu() {
     WindowSession session;
-    session.Start(Settings("CurrentDir=" + session.Folder() + "\n"));
+    // Without the compass, which takes columns of its own at the right edge.
+    session.Start(Settings("CurrentDir=" + session.Folder() + "\nShowComp=0\n"));
     QCOMPARE(session.Backend().Window().windowTitle(), QStringLiteral("Tellmoor"));
     QVERIFY(session.PopupButton("Options"));
     QVERIFY(session.ToolButton(command_about));
@@ -380,7 +385,7 @@ void WindowTest::aStoryIsOpenedThroughTheFileMenu() {
     QCOMPARE(view.GetRows(), 25);
     // The story's bar: its popups and six tool buttons, each with a picture and its tip.
     QVERIFY(session.PopupButton("Macro"));
-    QVERIFY(!session.PopupButton("Options"));
+    QVERIFY(session.PopupButton("Options"));  // the options change during a story too
     const std::pair<int, const char*> tips[] = {{command_look, "LOOK"}, {command_take, "TAKE"},
                                                 {command_drop, "DROP"}, {command_inventory, "INVENTORY"},
                                                 {command_go_to, "Go To"}, {command_open_object, "Open"}};
@@ -472,19 +477,22 @@ void WindowTest::theCompassIsClickedAtItsCoordinates() {
     QCOMPARE(user_options.show_compass, 1);  // a fresh installation shows it
 
     auto& view_widget = static_cast<platform::window::ViewWidget&>(session.ViewWidget());
-    const QRect compass(180, 20, 49, 49);
+    // At the right edge, its geometry the handheld's shifted there.
+    const int shift = session.App().View().CompassLeft() - 180;
+    QVERIFY(shift > 0);
+    const QRect compass(180 + shift, 20, 49, 49);
     QImage shown = view_widget.Picture();
     QCOMPARE(shown.devicePixelRatio(), expected_ratio);
     QCOMPARE(shown.width(), int(std::ceil(session.ViewWidget().width() * expected_ratio)));
 
     // (178, 25) is on the left edge: a word tap, which sends the empty line.
-    session.Tap(QPoint(200, 25));
+    session.Tap(QPoint(200 + shift, 25));
     QVERIFY(session.WaitFor(">North"));
     QVERIFY(session.WaitFor("An overgrown garden."));
     QVERIFY(session.WaitForPrompt());
     session.Type("so");
-    session.Tap(QPoint(200, 40));  // the centre sends nothing
-    session.Tap(QPoint(190, 25));  // appended to what is typed
+    session.Tap(QPoint(200 + shift, 40));  // the centre sends nothing
+    session.Tap(QPoint(190 + shift, 25));  // appended to what is typed
     QVERIFY(session.WaitFor(">soNorthWest"));
 
     // Hidden from the File menu, the picture goes and the taps are word taps again.
@@ -522,15 +530,11 @@ void WindowTest::aCheckMarkFollowsItsOption() {
     QVERIFY(!session.Item(menu, "Use Small Font")->isChecked());
     menu->close();
 
-    // Switching text styles on shows its warning in a message box first.
-    QString warning;
-    session.WhenShown<QMessageBox>([&](QMessageBox* box) {
-        warning = box->text();
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
+    // Text styles are on from the start, and switch off without a message box.
+    QCOMPARE(user_options.use_styles, 1);
     QVERIFY(session.Choose("Options", "Use Text Styles"));
-    QVERIFY(session.WaitUntil([] { return user_options.use_styles == 1 && !QApplication::activeModalWidget(); }));
-    QCOMPARE(warning, QStringLiteral("Setting this option may result in irregular spacing"));
+    QVERIFY(session.WaitUntil([] { return user_options.use_styles == 0; }));
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void WindowTest::theAboutBoxWithAndWithoutAStory() {
@@ -641,7 +645,7 @@ void WindowTest::aGameIsSavedAndRestoredThroughTheFileDialog() {
 
 void WindowTest::aResizeWhileAStoryRunsRelaysTheGrid() {
     WindowSession session;
-    session.Start();
+    session.Start(Settings("ShowComp=0\n"));
     QVERIFY(session.OpenLantern());
     QVERIFY(session.WaitForPrompt());
     CVorlixCEView& view = session.App().View();
@@ -657,6 +661,8 @@ void WindowTest::aWideWindowKeepsTheTextAHundredColumnsWide_data() {
     QTest::addColumn<QString>("settings");
     QTest::addColumn<int>("columns");
     QTest::newRow("centred") << QString() << 100;
+    // Narrower cells than the default font's: 100 of them from the first input.
+    QTest::newRow("small font") << QStringLiteral("FontHeight=14\nFontWidth=8\n") << 100;
     // The whole width, as far as the header holds it.
     QTest::newRow("wide text") << QStringLiteral("WideText=1\n") << 255;
 }
@@ -665,18 +671,88 @@ void WindowTest::aWideWindowKeepsTheTextAHundredColumnsWide() {
     QFETCH(QString, settings);
     QFETCH(int, columns);
     WindowSession session;
-    session.Start(Settings(settings));
+    session.Start(Settings(settings + QStringLiteral("ShowComp=0\n")));  // the compass takes columns of its own
     QWidget& window = session.Backend().Window();
     auto& view_widget = static_cast<platform::window::ViewWidget&>(session.ViewWidget());
     window.resize(300 * 8 + 40, window.height());
     QVERIFY(session.WaitUntil([&] { return view_widget.width() >= 300 * 8; }));
     QVERIFY(session.OpenLantern());
+    QVERIFY(session.WaitForPrompt());
     QCOMPARE(session.App().View().GetColumns(), columns);
     QCOMPARE(int(header.screen_cols), columns);
     if (columns == 100) {
         QCOMPARE(view_widget.Area().width(), 100 * session.App().View().CellWidth());
         QVERIFY(std::abs(view_widget.ToView(QPointF(view_widget.width() / 2.0, 0)).x() - view_widget.Area().width() / 2.0) <= 1);
     }
+}
+
+// F1 to F12, the keypad's digits and the cursor keys reach a story that reads keys as their
+// Z-machine codes; Home, End, Delete, Insert and the Page keys, which have none, give nothing.
+void WindowTest::functionKeysReachTheStoryAsTheirCodes() {
+    WindowSession session;
+    session.Start();
+    QString story = session.Folder() + "/play.z5";
+    QVERIFY(QFile::copy(QStringLiteral(TELLMOOR_FIXTURES "/view/play.z5"), story));
+    QVERIFY(session.OpenStory(story, "First line?"));
+    for (const char* line : {"first", "second"}) {
+        QVERIFY(session.WaitForPrompt());
+        session.Type(line);
+        session.Key(Qt::Key_Return);
+    }
+    QVERIFY(session.WaitFor("Keys?"));
+    for (Qt::Key key : {Qt::Key_F1, Qt::Key_Home, Qt::Key_End, Qt::Key_Delete, Qt::Key_Insert, Qt::Key_PageUp,
+                        Qt::Key_PageDown, Qt::Key_F12})
+        session.Key(key);
+    session.Key(Qt::Key_3, Qt::KeypadModifier);
+    session.Key(Qt::Key_Up);
+    session.Type("a");
+    QVERIFY(session.WaitFor("\n133 144 148 129 97 "));
+    session.Key(Qt::Key_Return);
+}
+
+// In Lantern: a sentence dragged over is what Ctrl+C copies, and Ctrl+V types it into the
+// command line.
+void WindowTest::aSentenceIsCopiedAndPastedIntoTheCommandLine() {
+    WindowSession session;
+    session.Start();
+    QVERIFY(session.OpenLantern());
+    QVERIFY(session.WaitForPrompt());
+    QPoint from, to;
+    QVERIFY(session.Find("Someone left you a note.", from));
+    to = from + QPoint((int(strlen("Someone left you a note.")) - 1) * session.App().View().CellWidth(), 0);
+    QWidget& view = session.ViewWidget();
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(&view, to);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, to);
+    session.Key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Someone left you a note."));
+    session.Key(Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(session.WaitFor(">Someone left you a note."));
+}
+
+// After some moves the wheel brings the opening text back, the scroll bar stands where the
+// view does, and the bar brings the newest text back.
+void WindowTest::theWheelBringsTheOpeningTextBack() {
+    WindowSession session;
+    session.Start();
+    QVERIFY(session.OpenLantern());
+    for (int move = 0; move < 8; ++move) {
+        QVERIFY(session.WaitForPrompt());
+        session.Type("look");
+        session.Key(Qt::Key_Return);
+    }
+    QVERIFY(session.WaitForPrompt());
+    QVERIFY(!session.Screen().contains("A cold morning"));
+    QScrollBar& bar = session.Backend().Window().ScrollBar();
+    QVERIFY(session.WaitUntil([&] { return bar.isVisible(); }));
+    QCOMPARE(bar.value(), bar.maximum());
+    CVorlixCEView& view = session.App().View();
+    auto shown = [&] { return QString::fromStdString(view.TextBetween(0, 0, view.GetRows() - 1, view.GetColumns() - 1)); };
+    for (int turn = 0; turn < 40; ++turn) turn_wheel(session.ViewWidget(), 120);
+    QVERIFY(shown().contains("A cold morning"));
+    QVERIFY(session.WaitUntil([&] { return bar.value() == 0; }));
+    bar.setValue(bar.maximum());
+    QVERIFY(!shown().contains("A cold morning"));
 }
 
 // A click is a tap where it was pressed; a drag from one cell to another selects (backwards
@@ -804,7 +880,7 @@ void WindowTest::biggerTextReachesTheStoryAndTheSettings() {
     int zoomed_columns = 0;
     {
         WindowSession session;
-        session.Start();
+        session.Start(Settings(QStringLiteral("ShowComp=0\n")));  // all 80 columns are the story's
         QVERIFY(session.OpenLantern());
         QVERIFY(session.WaitForPrompt());
         QCOMPARE(int(header.screen_cols), 80);
@@ -877,6 +953,30 @@ void WindowTest::coloursAreDrawnInTrueColour() {
         int middle = int(face.cell_height * ratio / 2);
         QCOMPARE(QColor(image.pixel(int(face.cell_width * ratio / 2), middle)), text_shown);
         QCOMPARE(QColor(image.pixel(int(face.cell_width * ratio * 3 / 2), middle)), back_shown);
+    }
+}
+
+// gntests' colour pairs are drawn in their own hues: each background a distinct, saturated one.
+void WindowTest::theStorysColoursAreItsOwn() {
+    WindowSession session;
+    session.Start();
+    QVERIFY(session.OpenStory(session.CorpusStory("tests/etude/gntests.z5"), "Colours"));
+    session.Type("4");
+    session.Key(Qt::Key_Return);
+    QVERIFY(session.WaitFor("(Default colours.)"));
+    QImage picture = session.Picture();
+    qreal ratio = picture.devicePixelRatio();
+    CVorlixCEView& view = session.App().View();
+    QList<QColor> backgrounds;
+    for (const char* colour : {"red", "green", "yellow", "blue", "magenta", "cyan"}) {
+        QPoint middle;
+        QVERIFY2(session.Find(QStringLiteral("white on %1").arg(colour), middle), colour);
+        // The top-left pixel of the cell of the blank after "white": background only.
+        QPoint corner(middle.x() - view.CellWidth() / 2 + 5 * view.CellWidth(), middle.y() - view.CellHeight() / 2);
+        QColor background(picture.pixel(int(corner.x() * ratio), int(corner.y() * ratio)));
+        QVERIFY2(background.hsvSaturation() > 150, qPrintable(colour + (" " + background.name())));
+        QVERIFY2(!backgrounds.contains(background), qPrintable(background.name()));
+        backgrounds << background;
     }
 }
 
