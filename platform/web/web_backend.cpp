@@ -97,6 +97,13 @@ void WebBackend::Turn(int timeout_ms) {
     if (!m_quit) page_wait(wait);
     TakeEvents();
     FireTimers();
+    m_lastTurn = emscripten_get_now();
+}
+
+// A story that computes lets the page draw and take input some twenty times a second.
+void WebBackend::BetweenSlices() {
+    constexpr double turn_every_ms = 50;
+    if (emscripten_get_now() - m_lastTurn >= turn_every_ms) Turn(0);
 }
 
 int WebBackend::RunModal(Modal& modal) {
