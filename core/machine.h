@@ -126,10 +126,12 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<size_t>::is_
               "request_stop must be safe in a signal handler");
 
 // The dispatch loop checks one bound per instruction: an instruction must start below
-// pc_bound, which drops to 0 while the loop is to stop.
+// pc_bound, which drops to 0 while the loop is to stop, or to pause for an underflow's report
+// or at the end of a slice (which a handler's own change of the level then does not undo).
 inline void set_exit_level(int level) {
     machine.exit_level = level;
-    machine.pc_bound = level == 0 ? size_t(story_size) : 0;
+    bool go_on = level == 0 && !machine.underflow_pending && machine.slice_moves_left > 0;
+    machine.pc_bound = go_on ? size_t(story_size) : 0;
     // A stop requested while the bound was raised again is not lost: both stores of
     // request_stop and this load are sequentially consistent.
     if (stop_requested) machine.pc_bound = 0;

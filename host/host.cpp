@@ -11,6 +11,8 @@
 #include "core/input.h"
 #include "core/interpreter.h"
 #include "core/machine.h"
+#include "core/output.h"
+#include "core/status.h"
 #include "core/streams.h"
 #include "core/text.h"
 #include "core/undo.h"
@@ -83,8 +85,19 @@ void host_display_char(int c) {
 void host_fit_screen() {
     host_flush_display();
     view->ResizeGrid(windows[0].y_pos - 1);
-    if (user_options.screen_ready && (view->GetRows() != header.screen_rows || view->GetColumns() != header.screen_cols))
-        resize_screen(view->GetRows(), view->GetColumns());
+    if (!user_options.screen_ready || (view->GetRows() == header.screen_rows && view->GetColumns() == header.screen_cols))
+        return;
+    resize_screen(view->GetRows(), view->GetColumns());
+    // The status line is laid out again for the new width at once, not at the next input;
+    // the line being typed goes on where it stands.
+    if (header.version <= 3 && current_window == 0) {
+        int row, column;
+        view->GetCursor(row, column);
+        show_status();
+        flush_word_buffer();
+        host_flush_display();
+        view->SetCursor(row, column, true);
+    }
 }
 
 void host_erase_area(int top, int left, int bottom, int right) {

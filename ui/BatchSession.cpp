@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/hotkeys.h"
+#include "core/input.h"
 #include "core/machine.h"
 #include "core/text.h"
 #include "core/windows.h"
@@ -134,7 +135,7 @@ void BatchSession::PrintLine(int row) {
     if (was == RowMark::printed) return;
     std::string other;
     if (was == RowMark::unprinted && (row < m_anchorRow || header.version != 6)) other = OtherText(row);
-    if (row >= m_anchorRow) PrintLowerText(row, !other.empty());
+    if (row >= m_anchorRow) PrintLowerText(row, !other.empty() || was == RowMark::covered);
     WriteOtherText(other);
 }
 
@@ -149,7 +150,8 @@ void BatchSession::WriteOtherText(std::string text) {
 void BatchSession::PrintOtherTextOnPromptRow(int row) {
     RowMark& mark = m_marks[size_t(row)];
     if (mark != RowMark::unprinted || header.version == 6) return;
-    mark = RowMark::none;
+    mark = RowMark::covered;
+    m_lowerMarked = true;
     WriteOtherText(OtherText(row));
 }
 
@@ -419,6 +421,10 @@ void BatchSession::Feed(bool reading_line) {
         m_view.CloseInput();
         return;
     }
+    // No read takes more than max_input_line characters, each at most a bracketed code of
+    // six bytes: the rest of a longer line is not decoded, so that its memory stays bounded.
+    constexpr size_t line_bytes_read = 6 * (max_input_line + 1);
+    if (line->size() > line_bytes_read) line->resize(line_bytes_read);
     std::vector<int> codes = parse_input_line(zscii_line(*line, m_backend));
     if (!reading_line) codes.resize(1, 13);
     else codes.push_back(13);

@@ -83,9 +83,11 @@ private:
     int m_anchorRow = 0;
     int m_anchorColumn = 0;
     bool m_anchorLineEnded = false;
-    // Rows printed otherwise than the anchor says, by grid row: above the anchor, text that
-    // the upper window left there and that is not printed yet; below it, a row printed already.
-    enum class RowMark : char { none, unprinted, printed };
+    // Rows printed otherwise than the anchor says, by grid row. unprinted: text that another
+    // window left there is not printed yet; printed (below the anchor): the row is printed
+    // already; covered: the other window's text on it is printed, and a blank line of the
+    // lower window's under it is no line of its own.
+    enum class RowMark : char { none, unprinted, printed, covered };
     std::vector<RowMark> m_marks;
     bool m_lowerMarked = false;  // a row of the lower window may have a mark
     int m_lowerTop = 0;          // the lower window's first row when last seen

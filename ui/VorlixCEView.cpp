@@ -121,6 +121,7 @@ void CVorlixCEView::ApplyDisplayOptions() {
 void CVorlixCEView::PrepareGrid() {
     TakeDisplayOptions();
     build_display_map([](char32_t c) { return backend().ShowsCharacter(c); });
+    m_compassShown = user_options.show_compass != 0;
     m_caretWanted = false;
     m_caretSynced = true;
 
@@ -545,11 +546,12 @@ intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t lp
 // character of the story.
 int CVorlixCEView::ColumnsBesideCompass(int width) {
     m_compassLeft = width - compass_picture_size - compass_picture_margin;
-    if (!user_options.show_compass) return width / m_cellWidth;
+    if (!m_compassShown) return width / m_cellWidth;
     return std::max(m_compassLeft / m_cellWidth - 1, 0);
 }
 
 void CVorlixCEView::CompassShownOrHidden() {
+    m_compassShown = user_options.show_compass != 0;
     platform::Rect client = backend().ClientRect();
     if (m_acceptsInput) OnSize(client.Width(), client.Height());
 }

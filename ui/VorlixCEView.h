@@ -39,7 +39,7 @@ public:
     virtual void BeforeErase(int top, int left, int bottom, int right) = 0;
     virtual void BeforeWrite() = 0;
     // The text written since BeforeWrite ends at the cursor.
-    virtual void AfterWrite() = 0;
+    virtual void AfterWrite() {}
     virtual void InputEnded() = 0;
 };
 
@@ -245,6 +245,9 @@ private:
     static constexpr int compass_picture_size = 49, compass_picture_margin = 2, compass_picture_top = 20;
     static constexpr int handheld_picture_left = 180, handheld_picture_top = 20;
     std::atomic<int> m_compassLeft{handheld_picture_left};
+    // The option as the grid follows it: set when the grid is prepared and when the option
+    // changes, read when the grid is resized.
+    std::atomic<bool> m_compassShown{false};
 
     std::atomic<bool> m_sizeChanged{false};
     std::atomic<int> m_newWidth{0}, m_newHeight{0};  // client pixels

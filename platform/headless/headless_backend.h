@@ -86,6 +86,7 @@ public:
     int menu_bar = 128;
     CommandBar command_bar;
     int painted_bitmap = 0;  // the bitmap that the last paint drew, 0 for none
+    LogFont last_font;       // the font made last
     bool quit = false;
     int beeps = 0;
     std::atomic<int> ended_threads{0};
@@ -97,7 +98,10 @@ public:
     void Invalidate(bool) override { m_invalid = true; }
     void SetTimer(MessageTarget& target, int id, int period_ms) override;
     void KillTimer(MessageTarget& target, int id) override;
-    FontHandle CreateFont(const LogFont&) override { return ++m_fonts; }
+    FontHandle CreateFont(const LogFont& font) override {
+        last_font = font;
+        return ++m_fonts;
+    }
     void DeleteFont(FontHandle) override {}
     void CreateCaret(int, int) override {}
     void SetCaretPos(int x, int y) override;

@@ -277,7 +277,7 @@ TEST_F(SaveGames, DamagedFilesAreRefusedWithTheGameIntact) {
         {"fp's frame cut by the top of the stack", [](Bytes& f) { f[9] = 0x03, f[10] = 0xFE; }},
         {"fp's frame cut by the top of the stack, the file by its end", [](Bytes& f) {
              f[9] = 0x03, f[10] = 0xFE;
-             f.resize(11 + 2 * 24);
+             f.erase(f.begin() + 11 + 2 * 24, f.end());
          }},
         {"fp on no frame", [](Bytes& f) { f[10] = 0xEE; }},
         {"eight arguments", [](Bytes& f) { f[20] = 8; }},

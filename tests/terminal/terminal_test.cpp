@@ -410,15 +410,24 @@ TEST_F(TerminalTest, PastedTextIsNeverTakenForKeysOrShortcuts) {
     EXPECT_TRUE(Hides("Open Story File"));
 }
 
+class StylesTest : public TerminalTest {
+protected:
+    // The screen of the styles fixture with the settings given, the compass hidden.
+    Rendition StylesShown(const std::string& settings) {
+        if (!fs::exists(folder.path / "styles.z5"))
+            fs::copy_file(fs::path(TELLMOOR_FIXTURES) / "terminal/fixtures/styles.z5", folder.path / "styles.z5");
+        fs::create_directories(folder.path / "config/Vorlix");
+        std::ofstream(folder.path / "config/Vorlix/Tellmoor.ini") << "[Defaults]\nShowComp=0\n" << settings;
+        Start("styles.z5");
+        EXPECT_TRUE(Shows("redtext"));
+        EXPECT_TRUE(Prompt());
+        return Rendition(tmux->ScreenWithAttributes());
+    }
+};
+
 // Each style as the terminal shows it: italic alone is not bold.
-TEST_F(TerminalTest, EachTextStyleIsShownAsItself) {
-    fs::copy_file(fs::path(TELLMOOR_FIXTURES) / "terminal/fixtures/styles.z5", folder.path / "styles.z5");
-    fs::create_directories(folder.path / "config/Vorlix");
-    std::ofstream(folder.path / "config/Vorlix/Tellmoor.ini") << "[Defaults]\nUseStyles=1\nShowComp=0\n";
-    Start("styles.z5");
-    ASSERT_TRUE(Shows("reversed"));
-    ASSERT_TRUE(Prompt());
-    Rendition shown(tmux->ScreenWithAttributes());
+TEST_F(StylesTest, EachTextStyleIsShownAsItself) {
+    Rendition shown = StylesShown("UseStyles=1\n");
     struct Case {
         const char* word;
         bool bold, italic;
@@ -488,4 +497,60 @@ TEST_F(TerminalTest, ZorkIsOpeningIsReadAgainAfterThirtyMoves) {
     tmux->Type("l");
     EXPECT_TRUE(Hides("[Scrolled back "));
     EXPECT_TRUE(Hides("The Great Underground Empire"));
+}
+
+// The story's default colours are the terminal's own, whatever its theme, also with "Use
+// Colors" off; a colour that the story asks for is the nearest the terminal has.
+TEST_F(StylesTest, TheStorysDefaultColoursAreTheTerminalsOwn) {
+    struct Case {
+        const char* word;
+        Look look;
+    };
+    const Look plain, reversed{false, false, true, "", ""}, red{false, false, false, "5;196;", ""};
+    for (auto [settings, red_text] : {std::pair{"UseCols=1\n", red}, std::pair{"UseCols=0\n", plain}}) {
+        Rendition shown = StylesShown(settings);
+        for (Case expected : {Case{"roman", plain}, Case{"defaults", plain}, Case{"reversed", reversed},
+                              Case{"redtext", red_text}, Case{">", plain}}) {
+            Look look;
+            ASSERT_TRUE(shown.LookOf(expected.word, look)) << shown.Text();
+            EXPECT_EQ(look, expected.look) << settings << expected.word;
+        }
+    }
+}
+
+// Tellmoor keeps its own scrollback on the terminal's alternate screen: Page Up, Shift+Page Up
+// and the wheel read the opening text again, typing returns to the newest.
+TEST_F(TerminalTest, PageUpAndTheWheelScrollBackToTheOpeningText) {
+    Start("lantern.z5");
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(Command("look"));
+    ASSERT_TRUE(Prompt());
+    ASSERT_TRUE(Hides("A cold morning"));
+    for (int i = 0; i < 10 && !tmux->WaitFor("A cold morning", 300); ++i) tmux->Keys("PageUp");
+    EXPECT_TRUE(Shows("A cold morning"));
+    EXPECT_TRUE(Shows("[Scrolled back"));
+    tmux->Type("i");  // typing returns
+    EXPECT_TRUE(Hides("[Scrolled back"));
+    EXPECT_TRUE(Hides("A cold morning"));
+
+    tmux->Keys("S-PageUp");
+    EXPECT_TRUE(Shows("[Scrolled back"));
+    tmux->Keys("S-PageDown");
+    EXPECT_TRUE(Hides("[Scrolled back"));
+
+    for (int i = 0; i < 30 && !tmux->WaitFor("A cold morning", 300); ++i) tmux->Type("\033[<64;10;10M");
+    EXPECT_TRUE(Shows("A cold morning"));
+    for (int i = 0; i < 30 && !tmux->WaitWithout("[Scrolled back", 300); ++i) tmux->Type("\033[<65;10;10M");
+    EXPECT_TRUE(Hides("[Scrolled back"));
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows(">i\nYou are empty-handed."));  // the key that returned was typed
+}
+
+// A paste is text for the command line: a newline in it is a blank, and it ends nothing.
+TEST_F(TerminalTest, APasteGoesIntoTheCommandLineAsText) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Prompt());
+    tmux->Paste("take\nnote");
+    EXPECT_TRUE(Shows(">take note"));
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows("Taken."));
 }

@@ -235,6 +235,18 @@ TEST_F(BatchRun, StrictEndsTheStoryAtItsFirstRuntimeError) {
     EXPECT_NE(err.find("Division by zero"), std::string::npos);
 }
 
+// The story's own codes 1 and 2 are no style or font codes: they print nothing and take no
+// letter with them.
+TEST_F(BatchRun, AStorysControlCodesPrintNothing) {
+    // print_char 1, 'H', 'i', 2, '!'; new_line; quit
+    std::ofstream(dir / "codes.z5", std::ios::binary)
+        << tiny_story(std::string("\xE5\x7F\x01\xE5\x7F\x48\xE5\x7F\x69\xE5\x7F\x02\xE5\x7F\x21\xBB\xBA", 17));
+    EXPECT_EQ(Run((dir / "codes.z5").string(), ""), 0);
+    EXPECT_EQ(out, "Hi!\n");
+    EXPECT_EQ(Run("--strict " + (dir / "codes.z5").string(), ""), 1);
+    EXPECT_NE(err.find("Illegal character code"), std::string::npos) << err;
+}
+
 TEST_F(BatchRun, CharactersAboveAsciiAreWrittenAsUtf8) {
     // print_char 155 (a-umlaut); new_line; quit
     std::ofstream(dir / "char.z5", std::ios::binary) << tiny_story("\xE5\x7F\x9B\xBB\xBA");

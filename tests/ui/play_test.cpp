@@ -13,7 +13,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         host_settings.more_prompts = true;
-        user_options.show_compass = 0;
+        WriteSettings("[Defaults]\nShowComp=0\n");  // all 80 columns for the story
     }
     // The grid's rows, while the story waits.
     std::vector<std::string> Rows() {
@@ -83,6 +83,24 @@ TEST_F(PlayTest, KeysGiveTheStoryTheirZMachineCodesAndKeysWithoutOneGiveNothing)
     backend.Type("a\r");
     ASSERT_TRUE(WaitForText("Done."));
     EXPECT_NE(Screen().find("133 144 148 129 97 13"), std::string::npos) << Screen();
+}
+
+TEST_F(PlayTest, TheStatusLineIsLaidOutAgainAtOnceAfterAResize) {
+    ASSERT_TRUE(Start(TELLMOOR_STORIES "/lantern.z3"));
+    ASSERT_TRUE(WaitForInput());
+    PassMorePrompts();
+    std::string status = Rows().at(0);
+    ASSERT_GT(status.find("Moves: 0"), 40u) << status;
+    backend.Type("lo");
+    ASSERT_TRUE(WaitForInput());
+    app->View().OnSize(40 * 8, 25 * 16);  // 40 columns
+    ASSERT_TRUE(backend.PumpUntil([&] { return app->View().GridText().at(0).size() == 40; }));
+    ASSERT_TRUE(WaitForInput());
+    status = Rows().at(0);
+    EXPECT_NE(status.find("S: 0   M: 0"), std::string::npos) << "before any key, in its short form: " << status;
+    backend.Type("ok\r");
+    ASSERT_TRUE(WaitForInput());
+    EXPECT_NE(Screen().find(">look"), std::string::npos) << "the typed line goes on: " << Screen();
 }
 
 }  // namespace

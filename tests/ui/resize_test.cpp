@@ -18,7 +18,8 @@ protected:
     }
     void Resize(int new_columns, int new_rows) {
         view().OnSize(new_columns, new_rows);
-        ASSERT_TRUE(backend.PumpUntil([&] { return view().GetRows() == new_rows; }));
+        // The interpreter thread resizes the grid: its size is read under the grid's lock.
+        ASSERT_TRUE(backend.PumpUntil([&] { return int(view().GridText().size()) == new_rows; }));
         WaitUntilBlocked();
     }
 };

@@ -90,6 +90,22 @@ TEST_F(ViewTest, PaintsTheStandardsColoursAndTheDisplaysOwnForTheDefaults) {
     for (int c = 0; c < 5; ++c) EXPECT_EQ(backend.ColoursAt(0, c), expected[c]) << c;
 }
 
+TEST_F(ViewTest, ItalicTextAsksForAnItalicFontAndBoldItalicOnlyForBoth) {
+    user_options.use_styles = 1;
+    view().ReleaseGrid();
+    view().PrepareGrid();
+    struct Case {
+        int style;
+        bool bold, italic;
+    };
+    for (Case c : {Case{4, false, true}, Case{2, true, false}, Case{6, true, true}, Case{0, false, false}}) {
+        SCOPED_TRACE(c.style);
+        view().SetStyle(c.style);
+        EXPECT_EQ(backend.last_font.bold, c.bold);
+        EXPECT_EQ(backend.last_font.italic, c.italic);
+    }
+}
+
 TEST_F(ViewTest, StylesOffDropBoldButTheBoldFontOptionStillApplies) {
     view().SetStyle(2);
     EXPECT_EQ(view().CurrentStyle(), 0);

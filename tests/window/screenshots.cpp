@@ -1,6 +1,7 @@
 // screenshots.cpp: renders the window to PNG files in a folder: idle, Lantern in play with
 // the compass, the About box over the story, the Options popup with its check marks, a
-// selection, bigger text, a wide window with its margins, and the colours of the test stories.
+// selection, bigger text, a wide window with its margins, the colours of the test stories, and
+// the small font's styles.
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
@@ -36,28 +37,17 @@ void type_line(WindowSession& session, const QString& line) {
     session.Key(Qt::Key_Return);
 }
 
-// The colour pairs of gntests and of etude.
-bool colours(const QDir& folder) {
+// A story of the corpus with the settings given, once it shows its last text after the line.
+bool corpus_picture(const QDir& folder, const QString& settings, const QString& story, const QString& first_text,
+                    const QString& line, const QString& last_text, const QString& file) {
     WindowSession session;
-    session.Start();
-    bool ok = session.OpenStory(session.CorpusStory(QStringLiteral("tests/etude/gntests.z5")), QStringLiteral("Colours"));
-    session.Type(QStringLiteral("4"));
+    session.Start(settings);
+    bool ok = session.OpenStory(session.CorpusStory(story), first_text);
+    session.Type(line);
     session.Key(Qt::Key_Return);
-    ok = session.WaitFor(QStringLiteral("(Default colours.)")) && ok;
+    ok = session.WaitFor(last_text) && ok;
     session.Picture();
-    ok = save(window_picture(session.Backend().Window()), folder.filePath(QStringLiteral("gntests-colours.png"))) && ok;
-    return ok;
-}
-
-bool etude_colours(const QDir& folder) {
-    WindowSession session;
-    session.Start();
-    bool ok = session.OpenStory(session.CorpusStory(QStringLiteral("tests/etude/etude.z5")), QStringLiteral("TerpEtude"));
-    type_line(session, QStringLiteral("5"));
-    ok = session.WaitFor(QStringLiteral(": White")) && ok;
-    session.Picture();
-    ok = save(window_picture(session.Backend().Window()), folder.filePath(QStringLiteral("etude-colours.png"))) && ok;
-    return ok;
+    return save(window_picture(session.Backend().Window()), folder.filePath(file)) && ok;
 }
 
 // Lantern: idle, a popup, in play, the About box, a selection, bigger text, a wide window.
@@ -123,6 +113,14 @@ int main(int argc, char** argv) {
     QDir folder(QString::fromLocal8Bit(argv[1]));
     folder.mkpath(QStringLiteral("."));
     bool ok = lantern(folder);
-    ok = colours(folder) && ok;
-    return etude_colours(folder) && ok ? 0 : 1;
+    const QString etude = QStringLiteral("tests/etude/etude.z5");
+    ok = corpus_picture(folder, {}, QStringLiteral("tests/etude/gntests.z5"), QStringLiteral("Colours"), QStringLiteral("4"),
+                        QStringLiteral("(Default colours.)"), QStringLiteral("gntests-colours.png")) && ok;
+    ok = corpus_picture(folder, {}, etude, QStringLiteral("TerpEtude"), QStringLiteral("5"), QStringLiteral(": White"),
+                        QStringLiteral("etude-colours.png")) && ok;
+    // The small font with text styles.
+    ok = corpus_picture(folder, QStringLiteral("[Defaults]\nFontHeight=14\nFontWidth=8\nUseStyles=1\n"), etude,
+                        QStringLiteral("TerpEtude"), QStringLiteral("4"), QStringLiteral("End of styles test."),
+                        QStringLiteral("small-font.png")) && ok;
+    return ok ? 0 : 1;
 }

@@ -160,9 +160,12 @@ private slots:
     void aMacroIsAddedInTheDialogAndChosenFromThePopup();
     void aGameIsSavedAndRestoredThroughTheFileDialog();
     void aResizeWhileAStoryRunsRelaysTheGrid();
+    void theStorysColoursAreItsOwn();
     void italicIsNotBold();
     void theSmallFontKeepsWholeLetters();
     void functionKeysReachTheStoryAsTheirCodes();
+    void aSentenceIsCopiedAndPastedIntoTheCommandLine();
+    void theWheelBringsTheOpeningTextBack();
     void aDragSelectsWhatCtrlCCopiesAndAClickTaps();
     void theClipboardIsPastedInOneMessage();
     void theWheelAndTheScrollBarScrollBack();
@@ -658,6 +661,8 @@ void WindowTest::aWideWindowKeepsTheTextAHundredColumnsWide_data() {
     QTest::addColumn<QString>("settings");
     QTest::addColumn<int>("columns");
     QTest::newRow("centred") << QString() << 100;
+    // Narrower cells than the default font's: 100 of them from the first input.
+    QTest::newRow("small font") << QStringLiteral("FontHeight=14\nFontWidth=8\n") << 100;
     // The whole width, as far as the header holds it.
     QTest::newRow("wide text") << QStringLiteral("WideText=1\n") << 255;
 }
@@ -672,6 +677,7 @@ void WindowTest::aWideWindowKeepsTheTextAHundredColumnsWide() {
     window.resize(300 * 8 + 40, window.height());
     QVERIFY(session.WaitUntil([&] { return view_widget.width() >= 300 * 8; }));
     QVERIFY(session.OpenLantern());
+    QVERIFY(session.WaitForPrompt());
     QCOMPARE(session.App().View().GetColumns(), columns);
     QCOMPARE(int(header.screen_cols), columns);
     if (columns == 100) {
@@ -702,6 +708,51 @@ void WindowTest::functionKeysReachTheStoryAsTheirCodes() {
     session.Type("a");
     QVERIFY(session.WaitFor("\n133 144 148 129 97 "));
     session.Key(Qt::Key_Return);
+}
+
+// In Lantern: a sentence dragged over is what Ctrl+C copies, and Ctrl+V types it into the
+// command line.
+void WindowTest::aSentenceIsCopiedAndPastedIntoTheCommandLine() {
+    WindowSession session;
+    session.Start();
+    QVERIFY(session.OpenLantern());
+    QVERIFY(session.WaitForPrompt());
+    QPoint from, to;
+    QVERIFY(session.Find("Someone left you a note.", from));
+    to = from + QPoint((int(strlen("Someone left you a note.")) - 1) * session.App().View().CellWidth(), 0);
+    QWidget& view = session.ViewWidget();
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(&view, to);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, to);
+    session.Key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Someone left you a note."));
+    session.Key(Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(session.WaitFor(">Someone left you a note."));
+}
+
+// After some moves the wheel brings the opening text back, the scroll bar stands where the
+// view does, and the bar brings the newest text back.
+void WindowTest::theWheelBringsTheOpeningTextBack() {
+    WindowSession session;
+    session.Start();
+    QVERIFY(session.OpenLantern());
+    for (int move = 0; move < 8; ++move) {
+        QVERIFY(session.WaitForPrompt());
+        session.Type("look");
+        session.Key(Qt::Key_Return);
+    }
+    QVERIFY(session.WaitForPrompt());
+    QVERIFY(!session.Screen().contains("A cold morning"));
+    QScrollBar& bar = session.Backend().Window().ScrollBar();
+    QVERIFY(session.WaitUntil([&] { return bar.isVisible(); }));
+    QCOMPARE(bar.value(), bar.maximum());
+    CVorlixCEView& view = session.App().View();
+    auto shown = [&] { return QString::fromStdString(view.TextBetween(0, 0, view.GetRows() - 1, view.GetColumns() - 1)); };
+    for (int turn = 0; turn < 40; ++turn) turn_wheel(session.ViewWidget(), 120);
+    QVERIFY(shown().contains("A cold morning"));
+    QVERIFY(session.WaitUntil([&] { return bar.value() == 0; }));
+    bar.setValue(bar.maximum());
+    QVERIFY(!shown().contains("A cold morning"));
 }
 
 // A click is a tap where it was pressed; a drag from one cell to another selects (backwards
@@ -902,6 +953,30 @@ void WindowTest::coloursAreDrawnInTrueColour() {
         int middle = int(face.cell_height * ratio / 2);
         QCOMPARE(QColor(image.pixel(int(face.cell_width * ratio / 2), middle)), text_shown);
         QCOMPARE(QColor(image.pixel(int(face.cell_width * ratio * 3 / 2), middle)), back_shown);
+    }
+}
+
+// gntests' colour pairs are drawn in their own hues: each background a distinct, saturated one.
+void WindowTest::theStorysColoursAreItsOwn() {
+    WindowSession session;
+    session.Start();
+    QVERIFY(session.OpenStory(session.CorpusStory("tests/etude/gntests.z5"), "Colours"));
+    session.Type("4");
+    session.Key(Qt::Key_Return);
+    QVERIFY(session.WaitFor("(Default colours.)"));
+    QImage picture = session.Picture();
+    qreal ratio = picture.devicePixelRatio();
+    CVorlixCEView& view = session.App().View();
+    QList<QColor> backgrounds;
+    for (const char* colour : {"red", "green", "yellow", "blue", "magenta", "cyan"}) {
+        QPoint middle;
+        QVERIFY2(session.Find(QStringLiteral("white on %1").arg(colour), middle), colour);
+        // The top-left pixel of the cell of the blank after "white": background only.
+        QPoint corner(middle.x() - view.CellWidth() / 2 + 5 * view.CellWidth(), middle.y() - view.CellHeight() / 2);
+        QColor background(picture.pixel(int(corner.x() * ratio), int(corner.y() * ratio)));
+        QVERIFY2(background.hsvSaturation() > 150, qPrintable(colour + (" " + background.name())));
+        QVERIFY2(!backgrounds.contains(background), qPrintable(background.name()));
+        backgrounds << background;
     }
 }
 

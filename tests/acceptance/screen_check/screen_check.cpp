@@ -1,6 +1,7 @@
 // screen_check.cpp: the batch front end with a check at every input: the lower window's own
 // text of each of its rows must already be in the output, as a whole line, and that of the
-// row of its cursor as the prompt. Takes the options of tellmoor --batch; the output goes to standard
+// row of its cursor as the prompt; so must the text that another window left on its rows, as
+// a line of its own. Takes the options of tellmoor --batch; the output goes to standard
 // output at the end, each fault and the closing counts to standard error: "screen check: N
 // rows missing", and "screen check: N cut copies" of output lines that repeat an earlier line
 // cut by another window's text.
@@ -177,6 +178,8 @@ public:
             cursor_column = std::clamp(windows[0].x_pos + windows[0].x_cursor - 2, 0, m_view.GetColumns());
         }
         for (int row = top; row <= bottom; ++row) {
+            std::string other = m_session.RowText(row, 0, m_view.GetColumns(), true, BatchSession::Cells::upper);
+            if (!other.empty() && !m_lines.Holds(other)) Fault(row, "is missing another window's text", other);
             if (row == cursor_row) {
                 std::string prompt = m_session.RowText(row, 0, cursor_column, true, lower);
                 if (prompt != m_lines.Unfinished()) Fault(row, "is not the prompt", prompt);
