@@ -53,8 +53,10 @@ const Tellmoor = (() => {
   }
   let fittedSize = [0, 0];
 
-  function colour(value, fallback) {
-    if (value >= 0x01000000) return fallback;
+  // The program's colours, and the two that stand for the page's own ink and paper.
+  function colour(value) {
+    if (value === 0x01000000) return "var(--ink)";
+    if (value === 0x02000000) return "var(--paper)";
     return "#" + value.toString(16).padStart(6, "0");
   }
 
@@ -68,9 +70,8 @@ const Tellmoor = (() => {
              style[end] === style[start]) ++end;
       const span = document.createElement("span");
       span.textContent = text.slice(start, end);
-      const ink = colour(foreground[start], ""), paper = colour(background[start], "");
-      if (ink) span.style.color = ink;
-      if (paper && paper !== "#ffffff") span.style.backgroundColor = paper;
+      span.style.color = colour(foreground[start]);
+      span.style.backgroundColor = colour(background[start]);
       if (style[start] & 1) span.className = "b";
       if (style[start] & 2) span.className += " i";
       element.appendChild(span);

@@ -112,7 +112,13 @@ export async function tapButton(page, name) {
   const handle = await page.waitForFunction((wanted) => {
     const nameOf = (button) => button.getAttribute("aria-label") || [...button.childNodes]
       .filter((node) => !(node.getAttribute && node.getAttribute("aria-hidden"))).map((node) => node.textContent).join("");
-    return [...document.querySelectorAll("button")].find((button) => nameOf(button) === wanted && button.offsetParent !== null);
+    // Only one that a finger can reach: its middle is not covered or scrolled away.
+    const reachable = (button) => {
+      const box = button.getBoundingClientRect();
+      const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+      return hit && button.contains(hit);
+    };
+    return [...document.querySelectorAll("button")].find((button) => nameOf(button) === wanted && reachable(button));
   }, { timeout: 10000, polling: 50 }, name);
   const box = await handle.asElement().boundingBox();
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
