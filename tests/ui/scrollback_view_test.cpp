@@ -19,6 +19,11 @@ constexpr int vk_page_up = 0x21, vk_page_down = 0x22;
 // scrolled off before them are not).
 class ScrollbackViewTest : public ViewTest {
 protected:
+    // The grid's width, read under its lock while the interpreter thread may resize it.
+    int GridColumns() {
+        std::vector<std::u16string> rows = view().GridText();
+        return rows.empty() ? 0 : int(rows[0].size());
+    }
     void SetUp() override {
         ViewTest::SetUp();
         current = &windows[0];
@@ -143,7 +148,7 @@ TEST_F(ScrollbackViewTest, AWiderScreenWrapsTheKeptParagraphsAgain) {
     StartLine(40);
     Key(vk_page_up);
     view().OnSize(40, rows);
-    ASSERT_TRUE(backend.PumpUntil([&] { return view().GetColumns() == 40; }));
+    ASSERT_TRUE(backend.PumpUntil([&] { return GridColumns() == 40; }));
     WaitUntilBlocked();
     view().ScrollTo(view().GetScrollState().total_rows - 6);
     EXPECT_EQ(view().TextBetween(1, 0, 2, 39), "the quick brown fox jumps over the dog\n");
@@ -158,7 +163,7 @@ TEST_F(ScrollbackViewTest, AResizeWhileScrolledBackKeepsTheTopParagraphInSight) 
     view().ScrollTo(state.total_rows - state.visible_rows - 4);  // "jumps" at the top
     ASSERT_EQ(view().TextBetween(1, 0, 1, columns - 1), "jumps over the dog");
     view().OnSize(40, rows);
-    ASSERT_TRUE(backend.PumpUntil([&] { return view().GetColumns() == 40; }));
+    ASSERT_TRUE(backend.PumpUntil([&] { return GridColumns() == 40; }));
     WaitUntilBlocked();
     EXPECT_TRUE(view().IsScrolledBack());
     EXPECT_EQ(view().TextBetween(1, 0, 1, 39), "the quick brown fox jumps over the dog");
