@@ -551,6 +551,8 @@ const Tellmoor = (() => {
     });
   }
 
+  const yielder = new MessageChannel();
+  yielder.port1.onmessage = () => wake && wake();
   listen();
 
   return {
@@ -564,7 +566,10 @@ const Tellmoor = (() => {
           clearTimeout(timer);
           resolve();
         };
-        if (timeout >= 0) timer = setTimeout(wake, timeout);
+        // A wait of no time lets the browser run at once: timers that follow one another wait
+        // 4 ms each, messages do not.
+        if (timeout === 0) yielder.port2.postMessage(0);
+        else if (timeout > 0) timer = setTimeout(wake, timeout);
       });
     },
     nextEvent: () => queue.shift(),
