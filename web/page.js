@@ -23,7 +23,7 @@ const Tellmoor = (() => {
   }
 
   // The cell's size in CSS pixels; the program's cells are 8 x 16 of its own pixels.
-  let cellWidth = 8, cellHeight = 16, columns = 0, rows = 0, upperRows = 0;
+  let cellWidth = 8, cellHeight = 16, columns = 0, rows = 0;
   let rowElements = [];
   let caretCell = null;
 
@@ -90,7 +90,6 @@ const Tellmoor = (() => {
         rowElements.push(element);
       }
     }
-    upperRows = upper;
     statusRows.replaceChildren(...rowElements.slice(0, upper));
     storyRows.replaceChildren(...rowElements.slice(upper));
     placeCaret();
