@@ -41,7 +41,18 @@ void CVorlixCEView::KeepScrolledRows(int top, int count) {
     m_scrolledBack = 0;  // the story's new text is shown
 }
 
-int CVorlixCEView::ScrollbackRows() { return m_scrollback.RowCount(m_columns); }
+// The kept rows at the grid's width. Scrolled back when the width changed, the screen keeps
+// the paragraph at its top in sight.
+int CVorlixCEView::ScrollbackRows() {
+    if (m_scrolledBack > 0 && m_scrollColumns != m_columns) {
+        int kept = m_scrollback.RowCount(m_scrollColumns);
+        int top = kept - std::min(m_scrolledBack, kept);
+        int moved = m_scrollback.RowAfterRewrap(top, m_scrollColumns, m_columns);
+        m_scrolledBack = std::max(m_scrollback.RowCount(m_columns) - moved, 1);
+    }
+    m_scrollColumns = m_columns;
+    return m_scrollback.RowCount(m_columns);
+}
 
 platform::ScrollState CVorlixCEView::GetScrollState() {
     std::lock_guard lock(m_gridLock);

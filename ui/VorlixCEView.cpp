@@ -570,9 +570,14 @@ void CVorlixCEView::OnSize(int width, int height) {
 
 void CVorlixCEView::ResizeGrid(int lower_top) {
     if (!m_sizeChanged.exchange(false) || !m_chars) return;
-    // The story's header holds the size in bytes.
-    int columns = std::clamp(ColumnsBesideCompass(m_newWidth), 1, 255);
-    int rows = std::clamp(m_newHeight / m_cellHeight, 1, 255);
+    int columns, rows;
+    {
+        // The options menu may measure the cell again meanwhile.
+        std::lock_guard lock(m_gridLock);
+        // The story's header holds the size in bytes.
+        columns = std::clamp(ColumnsBesideCompass(m_newWidth), 1, 255);
+        rows = std::clamp(m_newHeight / m_cellHeight, 1, 255);
+    }
     if (columns == m_columns && rows == m_rows) return;
     size_t cells = size_t(columns) * size_t(rows);
     std::unique_ptr<char16_t[]> chars(new (std::nothrow) char16_t[cells]);

@@ -149,6 +149,21 @@ TEST_F(ScrollbackViewTest, AWiderScreenWrapsTheKeptParagraphsAgain) {
     EXPECT_EQ(view().TextBetween(1, 0, 2, 39), "the quick brown fox jumps over the dog\n");
 }
 
+TEST_F(ScrollbackViewTest, AResizeWhileScrolledBackKeepsTheTopParagraphInSight) {
+    AddLine("the quick brown fox");
+    AddLine("jumps over the dog");
+    for (int i = 0; i < 8; ++i) AddLine("line " + std::to_string(20 + i));
+    StartLine(40);
+    platform::ScrollState state = view().GetScrollState();
+    view().ScrollTo(state.total_rows - state.visible_rows - 4);  // "jumps" at the top
+    ASSERT_EQ(view().TextBetween(1, 0, 1, columns - 1), "jumps over the dog");
+    view().OnSize(40, rows);
+    ASSERT_TRUE(backend.PumpUntil([&] { return view().GetColumns() == 40; }));
+    WaitUntilBlocked();
+    EXPECT_TRUE(view().IsScrolledBack());
+    EXPECT_EQ(view().TextBetween(1, 0, 1, 39), "the quick brown fox jumps over the dog");
+}
+
 class ScrollbackStoryTest : public AppTest {};
 
 // Zork I after thirty moves: its opening has long left the screen, and scrolling back to the
