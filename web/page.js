@@ -23,7 +23,7 @@ const Tellmoor = (() => {
   }
 
   // The cell's size in CSS pixels; the program's cells are 8 x 16 of its own pixels.
-  let cellWidth = 8, cellHeight = 16, columns = 0, rows = 0, upperRows = 0;
+  let cellWidth = 8, cellHeight = 16, columns = 0, rows = 0;
   let rowElements = [];
   let caretCell = null;
 
@@ -90,7 +90,6 @@ const Tellmoor = (() => {
         rowElements.push(element);
       }
     }
-    upperRows = upper;
     statusRows.replaceChildren(...rowElements.slice(0, upper));
     storyRows.replaceChildren(...rowElements.slice(upper));
     placeCaret();
@@ -551,6 +550,8 @@ const Tellmoor = (() => {
     });
   }
 
+  const yielder = new MessageChannel();
+  yielder.port1.onmessage = () => wake && wake();
   listen();
 
   return {
@@ -564,7 +565,10 @@ const Tellmoor = (() => {
           clearTimeout(timer);
           resolve();
         };
-        if (timeout >= 0) timer = setTimeout(wake, timeout);
+        // A wait of no time lets the browser run at once: timers that follow one another wait
+        // 4 ms each, messages do not.
+        if (timeout === 0) yielder.port2.postMessage(0);
+        else if (timeout > 0) timer = setTimeout(wake, timeout);
       });
     },
     nextEvent: () => queue.shift(),
