@@ -124,9 +124,12 @@ void CVorlixCEView::ShownRow(int row, char16_t* chars, CellAttribute* attrs) {
     std::copy_n(AttrRow(shown), m_columns, attrs);
 }
 
-// Painting while scrolled back; the caret, which stands in the newest text, stays hidden.
+// Painting while scrolled back; the caret, which stands in the newest text, stays hidden. The
+// backends count hides, as the caret of a window does: it is hidden once, and shown once again
+// at the newest text.
 void CVorlixCEView::PaintShownRows(platform::DeviceContext& dc) {
-    backend().ShowCaret(false);
+    if (!m_caretBehindScrollback) backend().ShowCaret(false);
+    m_caretBehindScrollback = true;
     ApplyColour(dc, m_colour);
     platform::FontHandle previous = dc.SelectFont(m_font);
     SelectStyleFont(dc, m_style, false);

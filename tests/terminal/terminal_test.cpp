@@ -528,9 +528,11 @@ TEST_F(TerminalTest, PageUpAndTheWheelScrollBackToTheOpeningText) {
     for (int i = 0; i < 10 && !tmux->WaitFor("A cold morning", 300); ++i) tmux->Keys("PageUp");
     EXPECT_TRUE(Shows("A cold morning"));
     EXPECT_TRUE(Shows("[Scrolled back"));
+    EXPECT_TRUE(tmux->WaitForCursor(false));
     tmux->Type("i");  // typing returns
     EXPECT_TRUE(Hides("[Scrolled back"));
     EXPECT_TRUE(Hides("A cold morning"));
+    EXPECT_TRUE(tmux->WaitForCursor(true)) << "the cursor is back on the command line";
 
     tmux->Keys("S-PageUp");
     EXPECT_TRUE(Shows("[Scrolled back"));

@@ -62,6 +62,26 @@ TEST_F(ScrollbackViewTest, PageUpShowsTheOlderRowsUnderANoticeAndPageDownComesBa
     EXPECT_EQ(Shown(5), "line 19");
 }
 
+TEST_F(ScrollbackViewTest, TheCaretHidesWhileScrolledBackAndShowsAgainAtTheNewestText) {
+    view().SetCaretVisible(true);
+    StartLine(40);
+    backend.Pump();
+    ASSERT_TRUE(backend.CaretVisible());
+    for (int key : {vk_page_up, vk_page_down}) {
+        Key(key);
+        Shown(0);
+        backend.Pump();
+        EXPECT_EQ(backend.CaretVisible(), key == vk_page_down);
+    }
+    view().OnMessage(platform::WM_MOUSEWHEEL, 3, 0);
+    Shown(0);
+    EXPECT_FALSE(backend.CaretVisible());
+    Type("l");
+    Shown(0);
+    backend.Pump();
+    EXPECT_TRUE(backend.CaretVisible()) << "typing returns, and the caret with it";
+}
+
 TEST_F(ScrollbackViewTest, TheWheelScrollsAndStopsAtBothEnds) {
     view().OnMessage(platform::WM_MOUSEWHEEL, 2, 0);
     EXPECT_EQ(Shown(1), "line 13");
