@@ -17,9 +17,12 @@ namespace {
 
 constexpr int vk_page_up = 0x21, vk_page_down = 0x22;
 
-std::u16string notice(int rows_back) {
-    std::string text = "[Scrolled back " + std::to_string(rows_back) +
-                       " lines: Page Down or typing returns]";
+// The notice on the screen's last row, shortened to what a narrow screen holds.
+std::u16string notice(int rows_back, int columns) {
+    std::string text = "[Scrolled back " + std::to_string(rows_back) + " lines";
+    std::string how = ": Page Down or typing returns";
+    if (int(text.size() + how.size()) + 1 <= columns) text += how;
+    text += "]";
     return std::u16string(text.begin(), text.end());
 }
 
@@ -105,7 +108,7 @@ void CVorlixCEView::ShownRow(int row, char16_t* chars, CellAttribute* attrs) {
     int kept = ScrollbackRows();
     int back = std::min(m_scrolledBack, kept);
     if (back > 0 && row == m_rows - 1) {
-        std::u16string text = notice(back);
+        std::u16string text = notice(back, m_columns);
         std::fill_n(chars, m_columns, u' ');
         std::copy_n(text.begin(), std::min(int(text.size()), m_columns), chars);
         std::fill_n(attrs, m_columns, CellAttribute(default_colour * 16 + 1));  // reverse video

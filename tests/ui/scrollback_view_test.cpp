@@ -52,7 +52,7 @@ TEST_F(ScrollbackViewTest, PageUpShowsTheOlderRowsUnderANoticeAndPageDownComesBa
     EXPECT_EQ(Shown(0), "status");
     EXPECT_EQ(Shown(1), "line 12");
     EXPECT_EQ(Shown(4), "line 15");  // the top row before the page stays in sight
-    EXPECT_EQ(Shown(5), std::string("[Scrolled back 3 lines: Page Down or typing returns]").substr(0, columns));
+    EXPECT_EQ(Shown(5), std::string("[Scrolled back 3 lines]").substr(0, columns));  // too narrow for how to return
     Key(vk_page_up, platform::key_shift);
     EXPECT_EQ(Shown(1), "line 9");
     Key(vk_page_down);
