@@ -3,6 +3,7 @@
 // and the file-name dialog.
 #include "host/host.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <ctime>
@@ -280,6 +281,7 @@ void host_more_prompt() {
     if (!host_settings.more_prompts) return;
     int row, column;
     view->GetCursor(row, column);
+    int columns = view->GetColumns(), rows = view->GetRows();
     host_hide_cursor();
     host_set_text_style(1);
     host_display_string("[MORE]");
@@ -287,6 +289,11 @@ void host_more_prompt() {
     // A hot key answers the prompt and is still carried out at the next input.
     int key = host_read_key(0);
     if (key >= hot_key_first && key <= hot_key_last) view->KeepForNextRead(key);
+    if (view->GetColumns() != columns || view->GetRows() != rows) {
+        // A resize while the prompt waited moved it with its row: it ends at the cursor.
+        view->GetCursor(row, column);
+        column = std::max(column - 6, 0);
+    }
     view->SetCursor(row, column, false);
     host_display_string("      ");
     host_flush_display();

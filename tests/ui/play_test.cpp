@@ -23,9 +23,9 @@ protected:
             rows.push_back(screen.substr(start, end - start));
         return rows;
     }
-    // Answers every [MORE] until the story asks for something else.
+    // Answers every [MORE] until the story asks for something else (a few screens at most).
     void PassMorePrompts() {
-        while (Screen().find("[MORE]") != std::string::npos) {
+        for (int screens = 0; screens < 5 && Screen().find("[MORE]") != std::string::npos; ++screens) {
             backend.Type(" ");
             ASSERT_TRUE(WaitForInput());
         }
@@ -58,6 +58,21 @@ TEST_F(PlayTest, AHotKeyThatAnswersMoreIsStillCarriedOut) {
     ASSERT_NE(Screen().find("[MORE]"), std::string::npos);
     backend.AltKey('x');
     EXPECT_TRUE(WaitForText("Do you wish to quit")) << Screen();
+}
+
+// The screen resized while [MORE] waits: the prompt moved with its row, and is erased there.
+TEST_F(PlayTest, AResizeWhileMoreWaitsLeavesNoTraceEither) {
+    ASSERT_TRUE(Start(play));
+    ASSERT_TRUE(WaitForInput());
+    ASSERT_NE(Screen().find("[MORE]"), std::string::npos);
+    app->View().OnSize(60 * 8, 30 * 16);
+    ASSERT_TRUE(backend.PumpUntil([&] { return Rows().size() == 30; }));
+    PassMorePrompts();
+    std::string screen = Screen();
+    EXPECT_EQ(screen.find("[MORE]"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Line 30 of the text.\nFirst line?\n>"), std::string::npos) << screen;
+    for (const std::string& row : Rows())
+        if (!row.empty()) EXPECT_NE(row[0], ' ') << "a row starts where it would have: " << row;
 }
 
 TEST_F(PlayTest, KeysTypedWhileTheStoryComputesReachItsNextRead) {
