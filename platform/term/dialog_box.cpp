@@ -104,7 +104,7 @@ std::vector<DialogItem> message_items(const std::string& text, const std::string
     std::vector<std::wstring> lines = wrap_text(wide, width);
     int shown = std::clamp(int(lines.size()), 1, std::max(screen_rows - 4, 1));
     std::wstring wrapped;
-    for (int i = 0; i < shown; ++i) wrapped += (i ? L"\n" : L"") + lines[size_t(i)];
+    for (size_t i = 0; i < lines.size(); ++i) wrapped += (i ? L"\n" : L"") + lines[i];
     interior = {shown + 2, width + 2};
     const int button_width = 6;  // "[ OK ]"
     return {{ControlKind::label, 0, wrapped, {0, 1, shown, width}, false},
@@ -145,7 +145,10 @@ void DialogBox::Relayout(CellSize interior, const std::vector<DialogItem>& items
     for (size_t i = 0; i < items.size(); ++i) {
         Field& field = m_fields[i];
         field.item.rect = items[i].rect;
-        if (field.item.kind == ControlKind::label) field.text = items[i].text;
+        if (field.item.kind == ControlKind::label) {
+            field.text = items[i].text;
+            ScrollLabel(field, field.first);
+        }
         ScrollEdit(field);
         ScrollList(field);
     }
@@ -187,6 +190,8 @@ void DialogBox::HandleKey(const Key& key) {
     case KeyKind::back_tab: MoveFocus(-1); return;
     default: break;
     }
+    bool in_list = m_focus >= 0 && m_fields[m_focus].item.kind == ControlKind::list;
+    if (!in_list && ScrollText(key)) return;
     if (m_focus < 0) {
         if (key.kind == KeyKind::enter) PressDefault();
         return;
@@ -207,6 +212,28 @@ void DialogBox::HandleKey(const Key& key) {
         break;
     case ControlKind::label: break;
     }
+}
+
+// Up, Down, Page Up and Page Down scroll a label whose text is taller than its rows.
+bool DialogBox::ScrollText(const Key& key) {
+    for (Field& field : m_fields) {
+        if (field.item.kind != ControlKind::label || LabelLines(field) <= field.item.rect.rows) continue;
+        int page = std::max(field.item.rect.rows - 1, 1);
+        switch (key.kind) {
+        case KeyKind::up: ScrollLabel(field, field.first - 1); return true;
+        case KeyKind::down: ScrollLabel(field, field.first + 1); return true;
+        case KeyKind::page_up: ScrollLabel(field, field.first - page); return true;
+        case KeyKind::page_down: ScrollLabel(field, field.first + page); return true;
+        default: return false;
+        }
+    }
+    return false;
+}
+
+int DialogBox::LabelLines(const Field& label) { return int(wrap_text(label.text, label.item.rect.columns).size()); }
+
+void DialogBox::ScrollLabel(Field& label, int first) {
+    label.first = std::clamp(first, 0, std::max(LabelLines(label) - label.item.rect.rows, 0));
 }
 
 void DialogBox::EditKey(Field& edit, const Key& key) {

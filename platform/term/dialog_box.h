@@ -46,7 +46,8 @@ struct DialogItem {
 // nothing stands there, and stops above a control that its rows would cover.
 std::vector<DialogItem> template_items(const DialogTemplate& dialog);
 
-// The items of a message box: the text wrapped to fit the screen and an OK button.
+// The items of a message box: the text, as wide as fits the screen and as tall as fits above
+// an OK button (taller text scrolls), and the button.
 std::vector<DialogItem> message_items(const std::string& text, const std::string& caption,
                                       int screen_rows, int screen_columns, CellSize& interior);
 
@@ -59,7 +60,7 @@ public:
         size_t scroll = 0;  // the first character of an edit field that shows
         std::vector<std::wstring> list;
         int selection = -1;
-        int first = 0;  // the first item of a list that shows
+        int first = 0;  // the first item of a list, or line of a label, that shows
     };
 
     DialogBox(std::string caption, CellSize interior, std::vector<DialogItem> items, DialogHandler& handler);
@@ -110,6 +111,9 @@ private:
     void ListKey(Field& list, const Key& key);
     static void ScrollEdit(Field& edit);
     static void ScrollList(Field& list);
+    bool ScrollText(const Key& key);
+    static int LabelLines(const Field& label);  // at its width
+    static void ScrollLabel(Field& label, int first);
 
     std::wstring m_caption;
     CellSize m_interior;

@@ -276,8 +276,12 @@ void TerminalScreen::DrawDialog(const DialogBox& dialog, int top, int left) {
         switch (field.item.kind) {
         case ControlKind::label: {
             std::vector<std::wstring> lines = wrap_text(field.text, rect.columns);
-            for (int k = 0; k < rect.rows && k < int(lines.size()); ++k)
-                Put(row + k, column, lines[size_t(k)], A_NORMAL, 0, right);
+            for (int k = 0; k < rect.rows && field.first + k < int(lines.size()); ++k)
+                Put(row + k, column, lines[size_t(field.first + k)], A_NORMAL, 0, right);
+            // Text that scrolls is marked on the right border where more of it lies.
+            int border = left + 1 + inside.columns;
+            if (field.first > 0) Put(row, border, L"^", A_NORMAL);
+            if (field.first + rect.rows < int(lines.size())) Put(row + rect.rows - 1, border, L"v", A_NORMAL);
             break;
         }
         case ControlKind::edit:

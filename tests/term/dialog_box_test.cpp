@@ -227,6 +227,34 @@ TEST(BoxOrigin, MovesABoxLargerThanTheScreenOnlyAsFarAsItsFocusNeeds) {
     EXPECT_EQ(left, 40 - 102);
 }
 
+TEST(MessageBoxes, TextTallerThanTheScreenScrollsAboveTheOkButton) {
+    std::string text;
+    for (int i = 1; i <= 20; ++i) text += "line " + std::to_string(i) + "\n";
+    text.pop_back();
+    CellSize inside;
+    std::vector<DialogItem> items = message_items(text, "Help", 12, 40, inside);
+    ASSERT_EQ(items[0].rect.rows, 8);
+    EXPECT_EQ(items[1].rect.top, 9);
+    platform::DialogHandler handler;
+    DialogBox box("Help", inside, items, handler);
+    const DialogBox::Field& label = box.Fields()[0];
+    std::vector<int> firsts;
+    for (KeyKind key : {KeyKind::down, KeyKind::page_down, KeyKind::page_down, KeyKind::down, KeyKind::up,
+                        KeyKind::page_up, KeyKind::page_up}) {
+        box.HandleKey({key});
+        firsts.push_back(label.first);
+    }
+    EXPECT_EQ(firsts, (std::vector<int>{1, 8, 12, 12, 11, 4, 0}));
+
+    box.HandleKey({KeyKind::page_down});
+    items = message_items(text, "Help", 30, 40, inside);  // all of it fits now
+    box.Relayout(inside, items);
+    EXPECT_EQ(label.first, 0);
+    box.HandleKey({KeyKind::enter});
+    EXPECT_TRUE(box.Ended());
+    EXPECT_EQ(box.Result(), dialog_ok);
+}
+
 TEST(MessageBoxes, AreLaidOutAgainWithTheirText) {
     CellSize inside;
     std::string text = "Setting this option may result in irregular spacing";

@@ -399,6 +399,33 @@ TEST_F(TerminalTest, TheSaveDialogFitsTheScreenAndIsLaidOutAgainOnAResize) {
     EXPECT_TRUE(fs::exists(folder.path / "lantern.sav"));
 }
 
+TEST_F(TerminalTest, AMessageTallerThanTheScreenScrollsAboveItsOkButton) {
+    Start("", 40, 12);
+    ASSERT_TRUE(Shows("Options"));
+    tmux->Keys("M-h");
+    ASSERT_TRUE(Shows("Mouse"));
+    tmux->Keys("Enter");  // Keys, the popup's first item
+    ASSERT_TRUE(Shows("Ctrl+U, Ctrl+K: erase to the start v"));  // more below
+    EXPECT_TRUE(Shows("[ OK ]"));
+    tmux->Keys("Down");
+    EXPECT_TRUE(Shows("Left, Right: move in the command;  ^"));
+    for (int i = 0; i < 5; ++i) tmux->Keys("PageDown");
+    EXPECT_TRUE(Shows("ends Tellmoor"));
+    EXPECT_TRUE(Hides("erase to the start"));
+    EXPECT_TRUE(Shows("[ OK ]"));
+    tmux->Keys("Up");
+    EXPECT_TRUE(Hides("ends Tellmoor"));
+    tmux->Keys("PageUp");  // a page is a line short of the box's rows
+    EXPECT_TRUE(Shows("Tab: completes the word from the   ^"));
+    EXPECT_TRUE(Hides("Up, Down: the last five commands"));
+    // A screen that holds it all shows it all, from the top.
+    tmux->Resize(80, 25);
+    EXPECT_TRUE(Shows("Enter: ends the command"));
+    EXPECT_TRUE(Shows("Ctrl+O: Open Story File; Ctrl+Q: ends Tellmoor"));
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Hides("Ctrl+Q: ends Tellmoor"));
+}
+
 TEST_F(TerminalTest, PastedTextIsNeverTakenForKeysOrShortcuts) {
     Start("lantern.z5");
     ASSERT_TRUE(Prompt());
