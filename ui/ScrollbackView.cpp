@@ -1,9 +1,9 @@
 // ScrollbackView.cpp: the view's side of the scrollback. Rows that scroll off the top of the
-// lower window are kept; scrolled back, the lower window shows them and the rows below them,
-// and its last row says how to return. Page Up and Page Down (with or without Shift) scroll a
-// page and the wheel its rows, also while a story reads a single key: the Z-machine has no
-// code for the page keys. A typed key, a paste, a tap and a new line of the story's return to
-// the newest text.
+// lower window, or that a shorter screen no longer holds, are kept; scrolled back, the lower
+// window shows them and the rows below them, and its last row says how to return. Page Up
+// and Page Down (with or without Shift) scroll a page and the wheel its rows, also while a
+// story reads a single key: the Z-machine has no code for the page keys. A typed key, a
+// paste, a tap and a new line of the story's return to the newest text.
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -38,10 +38,18 @@ void CVorlixCEView::ResetScrollback() {
 // Interpreter thread, in a scroll of whole rows down to the screen's foot: the rows that
 // leave its top are kept. The batch front end, which shows nothing, keeps none.
 void CVorlixCEView::KeepScrolledRows(int top, int count) {
-    if (!backend().Paints()) return;
-    for (int r = top; r < top + count; ++r) m_scrollback.AddRow(CharRow(r), AttrRow(r), m_columns);
-    m_lowerTop = top;
+    KeepRows(top, count);
     m_scrolledBack = 0;  // the story's new text is shown
+}
+
+// Rows top to top + count - 1, the first of the lower window's, kept in order. Scrolled back,
+// the screen goes on showing the same kept rows.
+void CVorlixCEView::KeepRows(int top, int count) {
+    if (!backend().Paints() || count <= 0) return;
+    int before = m_scrolledBack > 0 ? m_scrollback.RowCount(m_scrollColumns) : 0;
+    for (int r = top; r < top + count; ++r) m_scrollback.AddRow(CharRow(r), AttrRow(r), m_columns);
+    if (m_scrolledBack > 0) m_scrolledBack += m_scrollback.RowCount(m_scrollColumns) - before;
+    m_lowerTop = top;
 }
 
 // The kept rows at the grid's width. Scrolled back when the width changed, the screen keeps

@@ -604,6 +604,7 @@ void CVorlixCEView::MoveCells(std::unique_ptr<char16_t[]> chars, std::unique_ptr
     int new_lower_top = std::min(lower_top, rows);
     int grown = rows - m_rows;
     int width = std::min(columns, m_columns);
+    KeepRows(lower_top, std::min(new_lower_top - grown, m_rows) - lower_top);  // the rows that no longer fit
     for (int r = 0; r < rows; ++r) {
         int from = r < new_lower_top ? r : r - grown;
         if (r >= new_lower_top && (from < lower_top || from >= m_rows)) continue;  // a new row

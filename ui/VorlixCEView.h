@@ -123,7 +123,8 @@ public:
     // Resizing (a window or terminal that changes its size): the user-interface thread
     // records the client area's new size; the interpreter thread gives the grid that size at
     // its next wait for input, keeping the rows above lower_top from the top and the rows
-    // from lower_top on from the bottom.
+    // from lower_top on from the bottom; the lower window's rows that no longer fit go to the
+    // scrollback.
     void OnSize(int width, int height);
     bool SizeChanged() const { return m_sizeChanged; }
     void ResizeGrid(int lower_top) override;
@@ -168,6 +169,7 @@ private:
     // The scrollback (ScrollbackView.cpp); under m_gridLock unless said otherwise.
     void ResetScrollback();
     void KeepScrolledRows(int top, int count);
+    void KeepRows(int top, int count);
     bool OnScrollKey(int virtual_key);  // user-interface thread
     bool ReturnToBottom();  // user-interface thread; false when already there
     int ScrollbackRows();

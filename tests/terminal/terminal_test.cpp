@@ -526,6 +526,20 @@ TEST_F(TerminalTest, ZorkIsOpeningIsReadAgainAfterThirtyMoves) {
     EXPECT_TRUE(Hides("The Great Underground Empire"));
 }
 
+// Zork I at 80 x 25: a shorter terminal hands the replies that no longer fit to the
+// scrollback, and Page Up finds them in order.
+TEST_F(TerminalTest, AShorterTerminalKeepsTheRowsItNoLongerHolds) {
+    fs::path story = fs::path(TELLMOOR_SHARED) / "corpus/games/jericho/zork1.z5";
+    if (!fs::exists(story)) GTEST_SKIP() << "no corpus at " << TELLMOOR_SHARED;
+    Start(story.string());
+    for (int i = 1; i <= 12; ++i) ASSERT_TRUE(Command("say line" + std::to_string(i)));
+    ASSERT_TRUE(Prompt());
+    tmux->Resize(60, 18);
+    ASSERT_TRUE(Hides(">say line7"));
+    for (int i = 0; i < 5 && !tmux->WaitFor(">say line6", 300); ++i) tmux->Keys("PageUp");
+    EXPECT_TRUE(Shows("I don't know the word \"line6\".\n\n>say line7\nI don't know the word \"line7\".\n\n>say line8"));
+}
+
 // The story's default colours are the terminal's own, whatever its theme, also with "Use
 // Colors" off; a colour that the story asks for is the nearest the terminal has.
 TEST_F(StylesTest, TheStorysDefaultColoursAreTheTerminalsOwn) {

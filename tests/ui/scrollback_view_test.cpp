@@ -189,6 +189,29 @@ TEST_F(ScrollbackViewTest, AResizeWhileScrolledBackKeepsTheTopParagraphInSight) 
     EXPECT_EQ(view().TextBetween(1, 0, 1, 39), "the quick brown fox jumps over the dog");
 }
 
+TEST_F(ScrollbackViewTest, AShorterScreenKeepsTheRowsItNoLongerHolds) {
+    StartLine(40);
+    view().OnSize(columns, rows - 2);
+    ASSERT_TRUE(backend.PumpUntil([&] { return int(view().GridText().size()) == rows - 2; }));
+    WaitUntilBlocked();
+    Key(vk_page_up);
+    EXPECT_EQ(view().TextBetween(1, 0, 2, columns - 1), "line 16\nline 17");  // a page of one row
+    EXPECT_EQ(Shown(0), "status");
+    Key(vk_page_up);
+    EXPECT_EQ(view().TextBetween(1, 0, 2, columns - 1), "line 15\nline 16");
+}
+
+TEST_F(ScrollbackViewTest, AShorterScreenWhileScrolledBackShowsTheSameRows) {
+    StartLine(40);
+    Key(vk_page_up);
+    ASSERT_EQ(view().TextBetween(1, 0, 1, columns - 1), "line 12");
+    view().OnSize(columns, rows - 2);
+    ASSERT_TRUE(backend.PumpUntil([&] { return int(view().GridText().size()) == rows - 2; }));
+    WaitUntilBlocked();
+    EXPECT_TRUE(view().IsScrolledBack());
+    EXPECT_EQ(view().TextBetween(1, 0, 2, columns - 1), "line 12\nline 13");
+}
+
 class ScrollbackStoryTest : public AppTest {};
 
 // Zork I after thirty moves: its opening has long left the screen, and scrolling back to the
