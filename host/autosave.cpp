@@ -3,6 +3,7 @@
 // format, the view's screen and the line typed so far; lengths and words big-endian.
 #include "host/autosave.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,6 @@
 #include "core/machine.h"
 #include "core/savegame.h"
 #include "core/story.h"
-#include "core/text.h"
 #include "core/windows.h"
 #include "host/host_view.h"
 #include "host/user_options.h"
@@ -146,6 +146,20 @@ bool same_identity(const zbyte* p) {
     return std::memcmp(p, own.data(), identity_size) == 0;
 }
 
+// The windows that every version has lie on the screen, their cursors no further out than
+// the screen model takes them.
+bool windows_fit(const Position& position) {
+    if (header.version == 6) return true;
+    for (int w : {0, 1}) {
+        const ScreenWindow& window = position.windows[w];
+        if (window.y_pos < 1 || window.x_pos < 1 || window.y_pos - 1 + window.y_size > position.rows ||
+            window.x_pos - 1 + window.x_size > position.columns ||
+            window.y_cursor > std::max<int>(window.y_size, 1) || window.x_cursor > position.columns + 1)
+            return false;
+    }
+    return true;
+}
+
 bool parse_position(const std::vector<zbyte>& data, Position& position) {
     Reader reader(data);
     if (!reader.Has(identity_size + read_size + windows_size) || !same_identity(reader.Take(identity_size)))
@@ -170,7 +184,7 @@ bool parse_position(const std::vector<zbyte>& data, Position& position) {
     if (line_length > max_input_line || !reader.Has(line_length)) return false;
     const zbyte* line = reader.Take(line_length);
     position.line.assign(line, line + line_length);
-    return reader.AtEnd() && position.line.find('\0') == std::string::npos;
+    return reader.AtEnd() && position.line.find('\0') == std::string::npos && windows_fit(position);
 }
 
 // The longest file that a position of this story can take.
@@ -196,9 +210,7 @@ void set_aside() {
     std::string path = autosave_path();
     std::string aside = path + ".set-aside";
     if (std::rename(path.c_str(), aside.c_str()) != 0) std::remove(path.c_str());
-    print_cstring("[The kept position could not be used and was set aside: ");
-    print_cstring(aside.c_str());
-    print_cstring(". The story starts from the beginning.]\n");
+    platform::backend().MessageBox("The kept position could not be used and was set aside.", "Tellmoor");
 }
 
 // The core's windows as they were; the screen's size now, where it has changed since.
