@@ -18,7 +18,8 @@ static platform::Popup options_popup() {
              {command_text_styles, "Use Text Styles"}, {command_colours, "Use Colors"}, separator,
              {command_expand_abbreviations, "Expand Abbreviations"}, separator,
              {command_tandy_bit, "Set Tandy Bit"}, separator,
-             {command_ignore_errors, "Ignore Runtime Errors"}},
+             {command_ignore_errors, "Ignore Runtime Errors"}, separator,
+             {command_resume, "Resume Where I Left Off"}},
             "Options"};
 }
 

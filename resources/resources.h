@@ -33,6 +33,7 @@ enum Command : int {
     command_expand_abbreviations = 32785,
     command_tandy_bit = 32786,
     command_ignore_errors = 32787,
+    command_resume = 32788,
     // The story's commands (menu 131 and its tool buttons).
     command_show_compass = 32794,
     command_quit_story = 32795,
