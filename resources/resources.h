@@ -91,6 +91,10 @@ enum MacroControl : int {
     macro_action = 1005,
 };
 
+// Dialog 150, asked when the player leaves a game whose position is not kept.
+extern const platform::DialogTemplate leave_dialog;
+constexpr int leave_save = 1020;  // Leave is OK, and Cancel stays
+
 // The compass picture: drawn at view pixel (180, 20), 49 x 49 pixels. On a display of
 // character cells of 8 x 16 pixels it covers columns 22 to 28 of rows 1 to 3, and it is drawn
 // as these three rows of seven characters.

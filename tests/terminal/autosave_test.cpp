@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int status_row = 0;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class AutosaveTest : public ::testing::Test {
 protected:
@@ -175,6 +181,29 @@ TEST_F(AutosaveTest, NoResumeStartsFromTheBeginningAndKeepsNothing) {
     Leave();
     Start("lantern.z5");
     EXPECT_TRUE(Shows("Moves: 3"));
+}
+
+TEST_F(AutosaveTest, WithTheOptionOffLeavingAsksAndKeepsNothing) {
+    fs::create_directories(folder.path / "config/Vorlix");
+    std::ofstream(folder.path / "config/Vorlix/Tellmoor.ini") << "[Defaults]\nResume=0\n";
+    Start("lantern.z5");
+    ASSERT_TRUE(Command("take note"));
+    ASSERT_TRUE(Shows("Moves: 1"));
+    auto answer = [&](const std::string& button) {
+        tmux->Keys("C-q");
+        ASSERT_TRUE(Shows("Leave the game? It is not saved."));
+        int column, row;
+        ASSERT_TRUE(tmux->Find("[ " + button, column, row)) << tmux->Screen();
+        tmux->Click(column + 2, row);
+    };
+    answer("Cancel");
+    ASSERT_TRUE(tmux->WaitWithout("Leave the game?")) << tmux->Screen();
+    ASSERT_TRUE(Command("look"));  // the game goes on
+    ASSERT_TRUE(Shows("Moves: 2"));
+    answer("Leave");
+    ASSERT_TRUE(Shows("[exit 0]"));
+    EXPECT_TRUE(Positions().empty());
+    EXPECT_NE(read_file(folder.path / "config/Vorlix/Tellmoor.ini").find("Resume=0"), std::string::npos);
 }
 
 }  // namespace
