@@ -1,5 +1,5 @@
 // autosave.cpp: the position file: "TMAS", a format number, the story's release, serial and
-// checksum, the read that waits, the core's windows, the machine as a saved game of our own
+// checksum, the read that waits, the core's windows, the random generator, the machine as a saved game of our own
 // format, the view's screen and the line typed so far; lengths and words big-endian.
 #include "host/autosave.h"
 
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/arithmetic.h"
 #include "core/files.h"
 #include "core/input.h"
 #include "core/machine.h"
@@ -27,6 +28,7 @@ constexpr zbyte format_number = 1;
 constexpr size_t identity_size = 4 + 1 + 2 + 6 + 2;
 constexpr size_t read_size = 2 + 2 * 4;
 constexpr size_t windows_size = 1 + 2 + 2 * window_count * window_property_count;
+constexpr size_t random_size = 8;
 const char* const resumed_notice = "Resumed. Alt+N starts anew.";
 
 // What was kept at the wait, the screen included, for the rewrite with the line typed so far
@@ -63,6 +65,14 @@ void append_windows(std::vector<zbyte>& out) {
         for (int p = 0; p < window_property_count; ++p) append_word(out, window_property(window, p));
 }
 
+void append_random(std::vector<zbyte>& out) {
+    RandomState state = random_state();
+    append_word(out, state.seed >> 16);
+    append_word(out, state.seed & 0xFFFF);
+    append_word(out, unsigned(state.interval));
+    append_word(out, unsigned(state.counter));
+}
+
 // The position up to the screen; false where a saved game is refused (inside an interrupt).
 bool encode_position(std::vector<zbyte>& out) {
     std::vector<zbyte> game;
@@ -73,6 +83,7 @@ bool encode_position(std::vector<zbyte>& out) {
     out.push_back(zbyte(story_read.operand_count));
     for (zword operand : story_read.operands) append_word(out, operand);
     append_windows(out);
+    append_random(out);
     append_length(out, game.size());
     out.insert(out.end(), game.begin(), game.end());
     return true;
@@ -134,6 +145,7 @@ struct Position {
     int window = 0;
     int rows = 0, columns = 0;
     ScreenWindow windows[window_count] = {};
+    RandomState random = {};
     std::vector<zbyte> game;
     const zbyte* screen = nullptr;
     size_t screen_size = 0;
@@ -162,7 +174,8 @@ bool windows_fit(const Position& position) {
 
 bool parse_position(const std::vector<zbyte>& data, Position& position) {
     Reader reader(data);
-    if (!reader.Has(identity_size + read_size + windows_size) || !same_identity(reader.Take(identity_size)))
+    if (!reader.Has(identity_size + read_size + windows_size + random_size) ||
+        !same_identity(reader.Take(identity_size)))
         return false;
     const zbyte* kind = reader.Take(2);
     position.read.line = kind[0] != 0;
@@ -174,6 +187,10 @@ bool parse_position(const std::vector<zbyte>& data, Position& position) {
     position.columns = int(size & 0xFF);
     for (ScreenWindow& window : position.windows)
         for (int p = 0; p < window_property_count; ++p) window_property(window, p) = zword(reader.Word());
+    position.random.seed = reader.Word() << 16;
+    position.random.seed |= reader.Word();
+    position.random.interval = int(reader.Word());
+    position.random.counter = int(reader.Word());
     const zbyte* game;
     size_t game_size;
     if (kind[0] > 1 || position.read.operand_count > 4 || position.window >= window_count ||
@@ -189,7 +206,7 @@ bool parse_position(const std::vector<zbyte>& data, Position& position) {
 
 // The longest file that a position of this story can take.
 size_t longest_position() {
-    return identity_size + read_size + windows_size + 4 + 11 + 2 * stack_size + 2 * size_t(header.dynamic_size) +
+    return identity_size + read_size + windows_size + random_size + 4 + 11 + 2 * stack_size + 2 * size_t(header.dynamic_size) +
            4 + 12 + 4 * 255 * 255 + 2 + max_input_line;
 }
 
@@ -282,7 +299,10 @@ void autosave_resume(HostView& view, HostFrame& frame) {
     Found found = read_position(data);
     if (found == Found::none) return;
     Position position;
-    if (found == Found::unusable || !parse_position(data, position) || !restore_saved_game(position.game)) {
+    RandomState fresh = random_state();
+    if (found == Found::unusable || !parse_position(data, position) || !set_random_state(position.random) ||
+        !restore_saved_game(position.game)) {
+        set_random_state(fresh);
         set_aside();
         return;
     }

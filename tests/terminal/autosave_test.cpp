@@ -126,8 +126,9 @@ TEST_F(AutosaveTest, ADamagedOrForeignPositionIsSetAsideAndTheStoryStartsAnew) {
     const Case cases[] = {
         {"cut short", [](std::string& bytes) { bytes.resize(bytes.size() / 2); }},
         {"another build", [](std::string& bytes) { bytes[4] = char(bytes[4] + 1); }},
-        {"a length past the end", [](std::string& bytes) { bytes[284] = char(0x7F); }},
+        {"a length past the end", [](std::string& bytes) { bytes[292] = char(0x7F); }},
         {"a window off the screen", [](std::string& bytes) { bytes[29] = char(0x7F); }},
+        {"a random generator it never reaches", [](std::string& bytes) { bytes[288] = char(0x10); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
