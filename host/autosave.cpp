@@ -307,7 +307,7 @@ void autosave_resume(HostView& view, HostFrame& frame) {
         return;
     }
     put_back_windows(position);
-    if (!view.PutBackScreen(position.screen, position.screen_size)) view.ClearScreen();
+    if (!view.PutBackScreen(position.screen, position.screen_size, position.windows[0].y_pos - 1)) view.ClearScreen();
     if (!position.line.empty()) view.TypeAgain(position.line.c_str());
     story_title = frame.Title();
     frame.SetTitle(resumed_notice);

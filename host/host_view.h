@@ -37,10 +37,10 @@ public:
     // stay at the top, the others at the bottom.
     virtual void ResizeGrid(int lower_top) = 0;
     // The screen as it stands: its cells with their attributes, the cursor, the style and the
-    // colour, appended to out; and put back into a grid of the same size (false, the grid
-    // unchanged, for data that does not fit it).
+    // colour, appended to out; and put back (false, the grid unchanged, for data that cannot
+    // be a screen). A screen of another size is fitted to the grid as ResizeGrid fits it.
     virtual void KeepScreen(std::vector<uint8_t>& out) = 0;
-    virtual bool PutBackScreen(const uint8_t* data, size_t size) = 0;
+    virtual bool PutBackScreen(const uint8_t* data, size_t size, int lower_top) = 0;
     // The input has been closed: the program is leaving the story.
     virtual bool InputClosed() const = 0;
     // The next read takes an escape, which erases the line it starts with, and then the
