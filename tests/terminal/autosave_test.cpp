@@ -32,13 +32,13 @@ protected:
     }
 
     // Tellmoor with the arguments in the test's folder, its positions under state/.
-    Tmux& Start(const std::string& arguments) {
+    Tmux& Start(const std::string& arguments, int columns = 80, int rows = 25) {
         tmux.reset();
         std::string dir = shell_quoted(folder.path.string());
         std::string command = "cd " + dir + " && env TERM=xterm-256color LANG=C.UTF-8 HOME=" + dir +
                               " XDG_CONFIG_HOME=" + dir + "/config XDG_STATE_HOME=" + dir + "/state " +
                               TELLMOOR_EXECUTABLE + " " + arguments + "; echo \"[exit $?]\"; sleep 600";
-        tmux = std::make_unique<Tmux>(80, 25, command);
+        tmux = std::make_unique<Tmux>(columns, rows, command);
         return *tmux;
     }
     ::testing::AssertionResult Shows(const std::string& text) {
@@ -99,6 +99,21 @@ TEST_F(AutosaveTest, EachWayOutKeepsTheScreenAndTheHalfTypedLine) {
         EXPECT_TRUE(Shows("An overgrown garden"));
         Leave();
     }
+}
+
+// The terminal is smaller now: the screen's top rows stay at the top, the lower window's last
+// rows at the bottom, and the line goes on where it stood.
+TEST_F(AutosaveTest, AScreenOfAnotherSizeIsFittedToTheTerminal) {
+    PlayThreeMovesAndLeave("lantern.z5", "C-q");
+    Start("lantern.z5", 60, 18);
+    ASSERT_TRUE(Shows("\n>loo\n"));
+    EXPECT_TRUE(Shows("\nflowerpot stands beside it."));
+    EXPECT_EQ(tmux->CursorRow(), 16);
+    EXPECT_EQ(tmux->CursorColumn(), 4);
+    tmux->Type("k");
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows("Moves: 4"));
+    Leave();
 }
 
 TEST_F(AutosaveTest, NewGameStartsAnewAndAStoryThatEndsRemovesItsPosition) {
