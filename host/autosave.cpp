@@ -1,6 +1,7 @@
 // autosave.cpp: the position file: "TMAS", a format number, the story's release, serial and
-// checksum, the read that waits, the core's windows, the random generator, the machine as a saved game of our own
-// format, the view's screen and the line typed so far; lengths and words big-endian.
+// checksum, the read that waits, the core's windows, the random generator, the machine as a
+// saved game of our own format, the view's screen and the line typed so far; lengths and words
+// big-endian.
 #include "host/autosave.h"
 
 #include <algorithm>
@@ -159,9 +160,10 @@ bool same_identity(const zbyte* p) {
 }
 
 // The windows that every version has lie on the screen, their cursors no further out than
-// the screen model takes them.
+// the screen model takes them; before version 6 only those two are ever current.
 bool windows_fit(const Position& position) {
     if (header.version == 6) return true;
+    if (position.window > 1) return false;
     for (int w : {0, 1}) {
         const ScreenWindow& window = position.windows[w];
         if (window.y_pos < 1 || window.x_pos < 1 || window.y_pos - 1 + window.y_size > position.rows ||
@@ -316,7 +318,8 @@ void autosave_resume(HostView& view, HostFrame& frame) {
     enter_story_read(position.read);
 }
 
+// Only where positions are kept: a batch run to a story's end leaves the player's own alone.
 void autosave_story_stopped(HostView& view) {
     kept_position.clear();
-    if (!view.InputClosed()) std::remove(autosave_path().c_str());
+    if (autosave_wanted() && !view.InputClosed()) std::remove(autosave_path().c_str());
 }

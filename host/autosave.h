@@ -24,7 +24,8 @@ void autosave_on_leaving(const char* line);
 // After the first restart: the kept position, when there is one that can be used, is put
 // back and its read entered again. One that cannot is set aside, and the story starts anew.
 void autosave_resume(HostView& view, HostFrame& frame);
-// The story has stopped: its position is removed when the story ended by itself.
+// The story has stopped: its position is removed when the story ended by itself while
+// positions are kept.
 void autosave_story_stopped(HostView& view);
 
 // Whether positions are kept now: the command line's choice, else the option.

@@ -1,5 +1,5 @@
 // autosave_tests.cpp: positions kept in batch: only with --resume, the end of the input
-// keeping them, and a position that cannot be written, which the game plays on without.
+// keeping them, a run without it leaving them alone, and a position that cannot be written, which the game plays on without.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +30,9 @@ TEST(BatchPositions, AreKeptOnlyWithResumeAndTheNextRunGoesOnFromThere) {
 
     BatchRun first = play_batch(lantern, "take note\nnorth\n", {"--resume"});
     EXPECT_EQ(first.exit_status, 0) << first.err;
+    // A run without --resume that plays the story to its end leaves the position alone.
+    BatchRun ended = play_batch(lantern, "quit\n");
+    EXPECT_TRUE(shows(ended.out, "You have scored 0")) << ended.out;
     BatchRun second = play_batch(lantern, "look\n", {"--resume"});
     EXPECT_EQ(second.exit_status, 0) << second.err;
     // The screen as it was, and then the reply in the garden.
