@@ -311,7 +311,7 @@ unsigned host_random_seed() {
     return unsigned(std::time(nullptr));
 }
 
-void host_yield() {}
+void host_yield() { platform::backend().BetweenSlices(); }
 
 void host_beep(int) {
     host_flush_display();

@@ -252,6 +252,9 @@ public:
     virtual void InputWanted(bool reading_line) { (void)reading_line; }
     // Called when the interpreter thread has ended.
     virtual void InterpreterEnded(int exit_code) { (void)exit_code; }
+    // Called on the interpreter thread between slices of the story's instructions: a backend
+    // whose user interface shares that thread (a web page) lets it run now and then.
+    virtual void BetweenSlices() {}
     // A scripted backend answers every read at once: timed input never expires, and codes
     // of a scripted line that the read left unused are dropped when it ends.
     virtual bool ScriptedInput() { return false; }

@@ -17,8 +17,10 @@ void Scrollback::AddRow(const char16_t* chars, const CellAttribute* attrs, int c
                      m_paragraphs.back().rows < paragraph_rows;
     if (continues) {
         Paragraph& paragraph = m_paragraphs.back();
-        paragraph.chars += u' ';
-        paragraph.attrs.push_back(paragraph.attrs.back());
+        if (paragraph.chars.back() != u'-') {  // the wrap took a blank, or broke after a hyphen
+            paragraph.chars += u' ';
+            paragraph.attrs.push_back(paragraph.attrs.back());
+        }
         paragraph.chars.append(chars, size_t(length));
         paragraph.attrs.insert(paragraph.attrs.end(), attrs, attrs + length);
         paragraph.blank = attrs[columns - 1];
@@ -78,6 +80,15 @@ int Scrollback::RowCount(int columns) {
         for (size_t i = 0; i < m_paragraphs.size(); ++i) Wrap(m_dropped + i);
     }
     return int(m_wrapped.size());
+}
+
+int Scrollback::RowAfterRewrap(int index, int columns, int new_columns) {
+    if (index < 0 || index >= RowCount(columns)) return 0;
+    size_t paragraph = m_wrapped[size_t(index)].paragraph;
+    RowCount(new_columns);
+    auto first = std::lower_bound(m_wrapped.begin(), m_wrapped.end(), paragraph,
+                                  [](const WrappedRow& row, size_t number) { return row.paragraph < number; });
+    return int(first - m_wrapped.begin());
 }
 
 void Scrollback::GetRow(int index, int columns, char16_t* chars, CellAttribute* attrs) {

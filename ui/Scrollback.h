@@ -22,11 +22,13 @@ public:
 
     // A row as it leaves the lower window, columns cells wide. A row that goes on with the
     // word that did not fit on the row before it (as the story's word wrap leaves it)
-    // continues that row's paragraph; an empty row, or one that starts with a blank, begins
+    // continues that row's paragraph, after a blank unless the row before ends with a hyphen; an empty row, or one that starts with a blank, begins
     // a new one. Empty rows before the first text are not kept.
     void AddRow(const char16_t* chars, const CellAttribute* attrs, int columns);
     // The rows kept, wrapped at the width.
     int RowCount(int columns);
+    // The first row at new_columns of the paragraph that row index shows at columns.
+    int RowAfterRewrap(int index, int columns, int new_columns);
     // Row index (0 the oldest) wrapped at columns, filled with blanks to that width.
     void GetRow(int index, int columns, char16_t* chars, CellAttribute* attrs);
     void Clear();

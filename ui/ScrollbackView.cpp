@@ -17,9 +17,12 @@ namespace {
 
 constexpr int vk_page_up = 0x21, vk_page_down = 0x22;
 
-std::u16string notice(int rows_back) {
-    std::string text = "[Scrolled back " + std::to_string(rows_back) +
-                       " lines: Page Down or typing returns]";
+// The notice on the screen's last row, shortened to what a narrow screen holds.
+std::u16string notice(int rows_back, int columns) {
+    std::string text = "[Scrolled back " + std::to_string(rows_back) + " lines";
+    std::string how = ": Page Down or typing returns";
+    if (int(text.size() + how.size()) + 1 <= columns) text += how;
+    text += "]";
     return std::u16string(text.begin(), text.end());
 }
 
@@ -41,7 +44,18 @@ void CVorlixCEView::KeepScrolledRows(int top, int count) {
     m_scrolledBack = 0;  // the story's new text is shown
 }
 
-int CVorlixCEView::ScrollbackRows() { return m_scrollback.RowCount(m_columns); }
+// The kept rows at the grid's width. Scrolled back when the width changed, the screen keeps
+// the paragraph at its top in sight.
+int CVorlixCEView::ScrollbackRows() {
+    if (m_scrolledBack > 0 && m_scrollColumns != m_columns) {
+        int kept = m_scrollback.RowCount(m_scrollColumns);
+        int top = kept - std::min(m_scrolledBack, kept);
+        int moved = m_scrollback.RowAfterRewrap(top, m_scrollColumns, m_columns);
+        m_scrolledBack = std::max(m_scrollback.RowCount(m_columns) - moved, 1);
+    }
+    m_scrollColumns = m_columns;
+    return m_scrollback.RowCount(m_columns);
+}
 
 platform::ScrollState CVorlixCEView::GetScrollState() {
     std::lock_guard lock(m_gridLock);
@@ -94,7 +108,7 @@ void CVorlixCEView::ShownRow(int row, char16_t* chars, CellAttribute* attrs) {
     int kept = ScrollbackRows();
     int back = std::min(m_scrolledBack, kept);
     if (back > 0 && row == m_rows - 1) {
-        std::u16string text = notice(back);
+        std::u16string text = notice(back, m_columns);
         std::fill_n(chars, m_columns, u' ');
         std::copy_n(text.begin(), std::min(int(text.size()), m_columns), chars);
         std::fill_n(attrs, m_columns, CellAttribute(default_colour * 16 + 1));  // reverse video
@@ -113,9 +127,12 @@ void CVorlixCEView::ShownRow(int row, char16_t* chars, CellAttribute* attrs) {
     std::copy_n(AttrRow(shown), m_columns, attrs);
 }
 
-// Painting while scrolled back; the caret, which stands in the newest text, stays hidden.
+// Painting while scrolled back; the caret, which stands in the newest text, stays hidden. The
+// backends count hides, as the caret of a window does: it is hidden once, and shown once again
+// at the newest text.
 void CVorlixCEView::PaintShownRows(platform::DeviceContext& dc) {
-    backend().ShowCaret(false);
+    if (!m_caretBehindScrollback) backend().ShowCaret(false);
+    m_caretBehindScrollback = true;
     ApplyColour(dc, m_colour);
     platform::FontHandle previous = dc.SelectFont(m_font);
     SelectStyleFont(dc, m_style, false);

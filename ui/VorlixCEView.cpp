@@ -437,10 +437,15 @@ void CVorlixCEView::OnDraw(platform::DeviceContext& dc) {
     int style = m_style;
     m_colour = default_colour;
     m_style = 0;
-    if (m_scrolledBack > 0)
+    if (m_scrolledBack > 0) {
         PaintShownRows(dc);
-    else
+    } else {
         PaintCells(dc, 0, 0, m_rows - 1, m_columns - 1);
+        if (m_caretBehindScrollback) {  // back at the newest text, the caret shows again
+            m_caretBehindScrollback = false;
+            backend().ShowCaret(true);
+        }
+    }
     ApplyColour(dc, colour);
     SelectStyleFont(dc, style, false);
     if (user_options.show_compass) dc.DrawBitmapAnd(130, m_compassLeft, compass_picture_top);
@@ -480,6 +485,7 @@ intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t lp
     switch (message) {
     case UM_CREATE_CARET:
         backend().CreateCaret(m_cellWidth, m_cellHeight);
+        m_caretBehindScrollback = false;  // a new caret, not hidden
         break;
     case UM_PLACE_CARET:
         backend().SetCaretPos(m_cursorColumn * m_cellWidth, m_cursorRow * m_cellHeight);
@@ -570,9 +576,14 @@ void CVorlixCEView::OnSize(int width, int height) {
 
 void CVorlixCEView::ResizeGrid(int lower_top) {
     if (!m_sizeChanged.exchange(false) || !m_chars) return;
-    // The story's header holds the size in bytes.
-    int columns = std::clamp(ColumnsBesideCompass(m_newWidth), 1, 255);
-    int rows = std::clamp(m_newHeight / m_cellHeight, 1, 255);
+    int columns, rows;
+    {
+        // The options menu may measure the cell again meanwhile.
+        std::lock_guard lock(m_gridLock);
+        // The story's header holds the size in bytes.
+        columns = std::clamp(ColumnsBesideCompass(m_newWidth), 1, 255);
+        rows = std::clamp(m_newHeight / m_cellHeight, 1, 255);
+    }
     if (columns == m_columns && rows == m_rows) return;
     size_t cells = size_t(columns) * size_t(rows);
     std::unique_ptr<char16_t[]> chars(new (std::nothrow) char16_t[cells]);

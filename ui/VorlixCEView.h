@@ -181,6 +181,8 @@ private:
                   const CellAttribute* attrs, int left, int right);
     Scrollback m_scrollback;
     int m_scrolledBack = 0;  // rows back from the newest
+    int m_scrollColumns = 0;  // the width that m_scrolledBack counts rows at
+    bool m_caretBehindScrollback = false;  // user-interface thread: hidden while scrolled back
     int m_lowerTop = 0;      // the lower window's top row, as its last scroll showed it
 
     // The line editor (LineEditor.cpp).

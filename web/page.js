@@ -23,7 +23,7 @@ const Tellmoor = (() => {
   }
 
   // The cell's size in CSS pixels; the program's cells are 8 x 16 of its own pixels.
-  let cellWidth = 8, cellHeight = 16, columns = 0, rows = 0, upperRows = 0;
+  let cellWidth = 8, cellHeight = 16, columns = 0, rows = 0;
   let rowElements = [];
   let caretCell = null;
 
@@ -53,8 +53,10 @@ const Tellmoor = (() => {
   }
   let fittedSize = [0, 0];
 
-  function colour(value, fallback) {
-    if (value >= 0x01000000) return fallback;
+  // The program's colours, and the two that stand for the page's own ink and paper.
+  function colour(value) {
+    if (value === 0x01000000) return "var(--ink)";
+    if (value === 0x02000000) return "var(--paper)";
     return "#" + value.toString(16).padStart(6, "0");
   }
 
@@ -68,9 +70,8 @@ const Tellmoor = (() => {
              style[end] === style[start]) ++end;
       const span = document.createElement("span");
       span.textContent = text.slice(start, end);
-      const ink = colour(foreground[start], ""), paper = colour(background[start], "");
-      if (ink) span.style.color = ink;
-      if (paper && paper !== "#ffffff") span.style.backgroundColor = paper;
+      span.style.color = colour(foreground[start]);
+      span.style.backgroundColor = colour(background[start]);
       if (style[start] & 1) span.className = "b";
       if (style[start] & 2) span.className += " i";
       element.appendChild(span);
@@ -89,7 +90,6 @@ const Tellmoor = (() => {
         rowElements.push(element);
       }
     }
-    upperRows = upper;
     statusRows.replaceChildren(...rowElements.slice(0, upper));
     storyRows.replaceChildren(...rowElements.slice(upper));
     placeCaret();
@@ -550,6 +550,8 @@ const Tellmoor = (() => {
     });
   }
 
+  const yielder = new MessageChannel();
+  yielder.port1.onmessage = () => wake && wake();
   listen();
 
   return {
@@ -563,7 +565,10 @@ const Tellmoor = (() => {
           clearTimeout(timer);
           resolve();
         };
-        if (timeout >= 0) timer = setTimeout(wake, timeout);
+        // A wait of no time lets the browser run at once: timers that follow one another wait
+        // 4 ms each, messages do not.
+        if (timeout === 0) yielder.port2.postMessage(0);
+        else if (timeout > 0) timer = setTimeout(wake, timeout);
       });
     },
     nextEvent: () => queue.shift(),

@@ -18,6 +18,7 @@ public:
     void BeforeScroll(int top, int left, int bottom, int right, int count) override;
     void BeforeErase(int top, int left, int bottom, int right) override;
     void BeforeWrite() override {}
+    void AfterWrite() override {}
     void InputEnded() override;
 
 private:

@@ -5,7 +5,9 @@
 #include <emscripten.h>
 #include <pthread.h>
 
+#include <cerrno>
 #include <deque>
+#include <set>
 
 #include "platform/sync.h"
 #include "platform/web/event_loop.h"
@@ -48,10 +50,26 @@ bool AutoResetEvent::Wait(int timeout_ms) {
 }  // namespace platform
 
 // std::thread's start: the page has no second thread, so the thread's function is kept for the
-// loop to run (the emscripten library's own version only fails).
+// loop to run (the emscripten library's own version only fails). A join finds it ended, or
+// would wait for ever.
+namespace {
+
+std::set<pthread_t> ended_threads;
+
+}  // namespace
+
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t*, void* (*start)(void*), void* argument) {
     static pthread_t last = 1;
-    *thread = ++last;
-    platform::started_threads.push_back([start, argument] { start(argument); });
+    pthread_t id = *thread = ++last;
+    platform::started_threads.push_back([id, start, argument] {
+        start(argument);
+        ended_threads.insert(id);
+    });
+    return 0;
+}
+
+extern "C" int pthread_join(pthread_t thread, void** result) {
+    if (!ended_threads.erase(thread)) return EDEADLK;
+    if (result) *result = nullptr;
     return 0;
 }

@@ -97,6 +97,13 @@ void WebBackend::Turn(int timeout_ms) {
     if (!m_quit) page_wait(wait);
     TakeEvents();
     FireTimers();
+    m_lastTurn = emscripten_get_now();
+}
+
+// A story that computes lets the page draw and take input some twenty times a second.
+void WebBackend::BetweenSlices() {
+    constexpr double turn_every_ms = 50;
+    if (emscripten_get_now() - m_lastTurn >= turn_every_ms) Turn(0);
 }
 
 int WebBackend::RunModal(Modal& modal) {
@@ -141,9 +148,14 @@ void WebBackend::KillTimer(MessageTarget& target, int id) {
     std::erase_if(m_timers, [&](const Timer& t) { return t.target == &target && t.id == id; });
 }
 
+// The grid's cells, and while the compass shows, its place with a blank cell before it beyond
+// them: the page shows the compass beside the bar, so the story keeps every column of the grid.
 Rect WebBackend::ClientRect() {
+    constexpr int compass_place = 49 + 2 + cell_width;
+    bool compass = m_frame && m_frame->IsChecked(resources::command_show_compass);
     // The story's header holds the grid's size in bytes.
-    return {0, 0, cell_width * std::min(m_screen.Columns(), 255), cell_height * std::min(m_screen.Rows(), 255)};
+    int width = cell_width * std::min(m_screen.Columns(), 255) + (compass ? compass_place : 0);
+    return {0, 0, width, cell_height * std::min(m_screen.Rows(), 255)};
 }
 
 std::unique_ptr<DeviceContext> WebBackend::GetDC() {
@@ -312,10 +324,12 @@ void WebBackend::OnSize(int columns, int rows) {
     columns = std::clamp(columns, 1, 255);
     rows = std::clamp(rows, 1, 255);
     if (columns == m_screen.Columns() && rows == m_screen.Rows()) return;
+    // The first size is the one a story starts with: only a change of it is news to the view.
+    bool resized = m_screen.Columns() > 0;
     m_screen.Resize(columns, rows);
     m_upperRowsSent = -1;
     m_invalid = true;
-    if (m_view) m_view->OnMessage(WM_SIZE, cell_width * columns, cell_height * rows);
+    if (m_view && resized) m_view->OnMessage(WM_SIZE, ClientRect().Width(), ClientRect().Height());
 }
 
 // Ctrl and a letter: the accelerator's command, if the table has one.

@@ -65,6 +65,7 @@ public:
     bool SetSipInfo(const SipInfo&) override { return false; }
     void InputWanted(bool reading_line) override;
     void InterpreterEnded(int) override { m_invalid = true; }
+    void BetweenSlices() override;
     bool ShowsCharacter(char32_t c) override;
 
 private:
@@ -112,6 +113,7 @@ private:
     int m_upperRowsSent = -1;
     bool m_invalid = true;
     bool m_quit = false;
+    double m_lastTurn = 0;  // when the loop last ran, in milliseconds
     std::string m_fileFolder = "/";
 
     std::function<void(bool)> m_inputWanted;

@@ -197,6 +197,8 @@ void WindowBackend::UpdateScrollBar() {
     QScrollBar& bar = m_window->ScrollBar();
     ScrollState state = m_view ? m_view->GetScrollState() : ScrollState{};
     bool history = state.total_rows > state.visible_rows;
+    // Text that moved under a selection (Page keys, a new reply) is no longer what was selected.
+    if (history && bar.value() != state.first_visible) m_window->View().ClearSelection();
     if (history) {
         QSignalBlocker quiet(bar);
         bar.setRange(0, state.total_rows - state.visible_rows);

@@ -243,6 +243,24 @@ TEST_P(RefusedContainers, AreRefusedWithTheirReason) {
 
 INSTANTIATE_TEST_SUITE_P(Damaged, RefusedContainers, testing::ValuesIn(refusals()));
 
+// A hundred thousand empty chunks before the story, with and without an index: only the
+// heads are read, one after the other.
+TEST_F(BlorbStories, ManyChunksBeforeTheStoryArePassedOver) {
+    StoryBuilder story = verifying_story();
+    Bytes plain = read_bytes(story.save(dir, "plain.z5"));
+    std::vector<Chunk> chunks(100000, Chunk{"JUNK", {}});
+    chunks.push_back({"ZCOD", plain});
+    for (bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed ? "indexed" : "no index");
+        std::string path = write_bytes(dir, "many.zblorb", container(chunks, indexed));
+        ASSERT_EQ(try_start_story(path), RunEnd::quit) << last_fatal();
+        EXPECT_EQ(story_size, int32_t(plain.size()));
+        ASSERT_EQ(continue_story(), RunEnd::quit);
+        EXPECT_EQ(global(g0), 0) << "verify sums the chunk";
+        free_story();
+    }
+}
+
 TEST_F(BlorbStories, TheUndamagedContainerOfTheRefusalsIsRead) {
     std::string path = write_bytes(dir, "good.zblorb", good);
     FILE* file = std::fopen(path.c_str(), "rb");

@@ -1,5 +1,6 @@
 // Tests of Quetzal saved games: the file written, files laid out as other interpreters write
-// them, round trips through our own format, damaged files, and the choice of format by name.
+// them, round trips through our own format, damaged files, the choice of format by name, and
+// real games saved here and by another interpreter.
 #include "core/quetzal.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
-// Tests of saved games: the file format, restoring, refusing damaged files, and auxiliary tables.
+// Tests of saved games: the file format, restoring, refusing damaged files, what a save may
+// replace and what a failure says, and auxiliary tables.
 #include "core/savegame.h"
 
 #include <sys/resource.h>

@@ -456,6 +456,49 @@ TEST_F(TerminalTest, FunctionKeysTheKeypadAndModifiedKeysReachAStoryAsTheirCodes
     EXPECT_TRUE(Shows("\n133 144 133 145 154 131 137 97 13"));
 }
 
+// The command line edited as a player does: a letter forgotten, put in with Left, then words
+// moved to and erased.
+TEST_F(TerminalTest, TheCommandIsEditedAtTheCaret) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Prompt());
+    tmux->Type("nrth");
+    tmux->Keys("Left Left Left");
+    tmux->Type("o");
+    ASSERT_TRUE(Shows(">north\n"));
+    EXPECT_EQ(tmux->CursorColumn(), 3);  // on the "r"
+    tmux->Keys("Home");
+    tmux->Type("go to the ");
+    tmux->Keys("C-Left C-w End");
+    ASSERT_TRUE(Shows(">go the north\n"));
+    tmux->Keys("C-Left C-Left C-w Enter");
+    EXPECT_TRUE(Shows(">the north\n"));
+}
+
+// Zork I after thirty moves: its opening is found again with Page Up, stays found when the
+// terminal is resized, and typing comes back to the newest text.
+TEST_F(TerminalTest, ZorkIsOpeningIsReadAgainAfterThirtyMoves) {
+    fs::path story = fs::path(TELLMOOR_SHARED) / "corpus/games/jericho/zork1.z5";
+    if (!fs::exists(story)) GTEST_SKIP() << "no corpus at " << TELLMOOR_SHARED;
+    std::ifstream moves(fs::path(TELLMOOR_SHARED) / "corpus/walkthroughs/zork1.txt");
+    Start(story.string());
+    std::string move;
+    for (int i = 0; i < 30 && std::getline(moves, move); ++i) ASSERT_TRUE(Command(move));
+    ASSERT_TRUE(Prompt());
+    ASSERT_TRUE(Hides("The Great Underground Empire"));
+    for (int i = 0; i < 12; ++i) tmux->Keys("PPage");
+    EXPECT_TRUE(Shows("ZORK I: The Great Underground Empire"));
+    EXPECT_TRUE(Shows("[Scrolled back "));
+    tmux->Resize(60, 25);
+    // The paragraph at the top stays there, wrapped at the new width (the compass keeps its
+    // columns beside the story's).
+    EXPECT_TRUE(Shows("ZORK I: The Great Underground Empire"));
+    EXPECT_TRUE(Shows("You are standing in an open field west of a white\nhouse, with a boarded front door."));
+    EXPECT_TRUE(Shows("[Scrolled back "));
+    tmux->Type("l");
+    EXPECT_TRUE(Hides("[Scrolled back "));
+    EXPECT_TRUE(Hides("The Great Underground Empire"));
+}
+
 // The story's default colours are the terminal's own, whatever its theme, also with "Use
 // Colors" off; a colour that the story asks for is the nearest the terminal has.
 TEST_F(StylesTest, TheStorysDefaultColoursAreTheTerminalsOwn) {
@@ -485,9 +528,11 @@ TEST_F(TerminalTest, PageUpAndTheWheelScrollBackToTheOpeningText) {
     for (int i = 0; i < 10 && !tmux->WaitFor("A cold morning", 300); ++i) tmux->Keys("PageUp");
     EXPECT_TRUE(Shows("A cold morning"));
     EXPECT_TRUE(Shows("[Scrolled back"));
+    EXPECT_TRUE(tmux->WaitForCursor(false));
     tmux->Type("i");  // typing returns
     EXPECT_TRUE(Hides("[Scrolled back"));
     EXPECT_TRUE(Hides("A cold morning"));
+    EXPECT_TRUE(tmux->WaitForCursor(true)) << "the cursor is back on the command line";
 
     tmux->Keys("S-PageUp");
     EXPECT_TRUE(Shows("[Scrolled back"));

@@ -96,6 +96,11 @@ static bool poll_until(const std::function<bool()>& done, int timeout_ms) {
     }
 }
 
+bool Tmux::WaitForCursor(bool shown, int timeout_ms) {
+    return poll_until([&] { return (std::atoi(Run("display -p -t play '#{cursor_flag}'").c_str()) != 0) == shown; },
+                      timeout_ms);
+}
+
 bool Tmux::WaitFor(const std::string& text, int timeout_ms) {
     return poll_until([&] { return Screen().find(text) != std::string::npos; }, timeout_ms);
 }

@@ -31,6 +31,8 @@ public:
     std::string Row(int row);
     int CursorColumn();
     int CursorRow();
+    // Waits until the terminal's cursor is shown, or hidden.
+    bool WaitForCursor(bool shown, int timeout_ms = 3000);
     std::string Title();
 
     // Waits until the screen shows the text (at most timeout_ms: the program is alive and

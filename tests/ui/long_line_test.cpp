@@ -38,7 +38,12 @@ TEST_F(LongLine, IsCutToTheBufferAndTheNextLineIsReadAsItsOwn) {
 TEST_F(LongLine, OfTenMegabytesTakesBoundedMemory) {
     std::string out = Play(std::string(10'000'000, 'a') + "\nlook\n");
     EXPECT_NE(out.find("\n>look\n"), std::string::npos);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TELLMOOR_UNDER_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(TELLMOOR_UNDER_SANITIZER)
     GTEST_SKIP() << "a sanitizer's own memory says nothing of the program's";
 #endif
     rusage usage{};

@@ -48,6 +48,8 @@ TEST(Scrollback, RowsThatTheWordWrapBrokeAreOneParagraphAtAnotherWidth) {
         {{"a long line", "  indented"}, 30, "a long line|  indented|"},
         // A word longer than the row is cut at the row's end.
         {{"abcdefghijkl"}, 5, "abcde|fghij|kl|"},
+        // A row that the wrap broke after a hyphen goes on without a blank.
+        {{"a path north-", "south here"}, 30, "a path north-south here|"},
         // Blanks inside a row stay as they were.
         {{"Score: 0    ", "Moves: 3"}, 30, "Score: 0|Moves: 3|"},
     };
@@ -67,6 +69,15 @@ TEST(Scrollback, RowsAddedAfterAWrapAreWrappedAtTheSameWidth) {
     add(scrollback, "four", 12);  // goes on from "two three"
     EXPECT_EQ(rows(scrollback, 6), "one|two|three|four|");
     EXPECT_EQ(rows(scrollback, 12), "one|two three|four|");
+}
+
+TEST(Scrollback, ARowIsFoundAgainAsItsParagraphsFirstRowAtAnotherWidth) {
+    Scrollback scrollback;
+    for (const char* row : {"first", "the old brass", "lamp.", "Taken."}) add(scrollback, row, 16);
+    EXPECT_EQ(rows(scrollback, 8), "first|the old|brass|lamp.|Taken.|");
+    EXPECT_EQ(scrollback.RowAfterRewrap(2, 8, 20), 1);  // "brass": "the old brass lamp."
+    EXPECT_EQ(scrollback.RowAfterRewrap(4, 8, 20), 2);
+    EXPECT_EQ(scrollback.RowAfterRewrap(1, 20, 8), 1);
 }
 
 TEST(Scrollback, TheCellsAfterARowsTextKeepTheAttributeOfItsLastCell) {

@@ -19,6 +19,11 @@ constexpr int vk_page_up = 0x21, vk_page_down = 0x22;
 // scrolled off before them are not).
 class ScrollbackViewTest : public ViewTest {
 protected:
+    // The grid's width, read under its lock while the interpreter thread may resize it.
+    int GridColumns() {
+        std::vector<std::u16string> rows = view().GridText();
+        return rows.empty() ? 0 : int(rows[0].size());
+    }
     void SetUp() override {
         ViewTest::SetUp();
         current = &windows[0];
@@ -47,7 +52,7 @@ TEST_F(ScrollbackViewTest, PageUpShowsTheOlderRowsUnderANoticeAndPageDownComesBa
     EXPECT_EQ(Shown(0), "status");
     EXPECT_EQ(Shown(1), "line 12");
     EXPECT_EQ(Shown(4), "line 15");  // the top row before the page stays in sight
-    EXPECT_EQ(Shown(5), std::string("[Scrolled back 3 lines: Page Down or typing returns]").substr(0, columns));
+    EXPECT_EQ(Shown(5), std::string("[Scrolled back 3 lines]").substr(0, columns));  // too narrow for how to return
     Key(vk_page_up, platform::key_shift);
     EXPECT_EQ(Shown(1), "line 9");
     Key(vk_page_down);
@@ -55,6 +60,26 @@ TEST_F(ScrollbackViewTest, PageUpShowsTheOlderRowsUnderANoticeAndPageDownComesBa
     EXPECT_FALSE(view().IsScrolledBack());
     EXPECT_EQ(Shown(1), "line 15");
     EXPECT_EQ(Shown(5), "line 19");
+}
+
+TEST_F(ScrollbackViewTest, TheCaretHidesWhileScrolledBackAndShowsAgainAtTheNewestText) {
+    view().SetCaretVisible(true);
+    StartLine(40);
+    backend.Pump();
+    ASSERT_TRUE(backend.CaretVisible());
+    for (int key : {vk_page_up, vk_page_down}) {
+        Key(key);
+        Shown(0);
+        backend.Pump();
+        EXPECT_EQ(backend.CaretVisible(), key == vk_page_down);
+    }
+    view().OnMessage(platform::WM_MOUSEWHEEL, 3, 0);
+    Shown(0);
+    EXPECT_FALSE(backend.CaretVisible());
+    Type("l");
+    Shown(0);
+    backend.Pump();
+    EXPECT_TRUE(backend.CaretVisible()) << "typing returns, and the caret with it";
 }
 
 TEST_F(ScrollbackViewTest, TheWheelScrollsAndStopsAtBothEnds) {
@@ -143,10 +168,25 @@ TEST_F(ScrollbackViewTest, AWiderScreenWrapsTheKeptParagraphsAgain) {
     StartLine(40);
     Key(vk_page_up);
     view().OnSize(40, rows);
-    ASSERT_TRUE(backend.PumpUntil([&] { return view().GetColumns() == 40; }));
+    ASSERT_TRUE(backend.PumpUntil([&] { return GridColumns() == 40; }));
     WaitUntilBlocked();
     view().ScrollTo(view().GetScrollState().total_rows - 6);
     EXPECT_EQ(view().TextBetween(1, 0, 2, 39), "the quick brown fox jumps over the dog\n");
+}
+
+TEST_F(ScrollbackViewTest, AResizeWhileScrolledBackKeepsTheTopParagraphInSight) {
+    AddLine("the quick brown fox");
+    AddLine("jumps over the dog");
+    for (int i = 0; i < 8; ++i) AddLine("line " + std::to_string(20 + i));
+    StartLine(40);
+    platform::ScrollState state = view().GetScrollState();
+    view().ScrollTo(state.total_rows - state.visible_rows - 4);  // "jumps" at the top
+    ASSERT_EQ(view().TextBetween(1, 0, 1, columns - 1), "jumps over the dog");
+    view().OnSize(40, rows);
+    ASSERT_TRUE(backend.PumpUntil([&] { return GridColumns() == 40; }));
+    WaitUntilBlocked();
+    EXPECT_TRUE(view().IsScrolledBack());
+    EXPECT_EQ(view().TextBetween(1, 0, 1, 39), "the quick brown fox jumps over the dog");
 }
 
 class ScrollbackStoryTest : public AppTest {};

@@ -20,14 +20,18 @@ export const desktop = { width: 1280, height: 800 };
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm" };
 
-// The site, and the fixtures under /fixtures/; the port is the system's choice.
+const testsFolder = path.join(path.dirname(fileURLToPath(import.meta.url)), "..");
+
+// The site, the fixtures under /fixtures/ and the other tests' under /tests/; the port is the
+// system's choice.
 export async function serve() {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, "http://127.0.0.1");
-    let file = decodeURIComponent(url.pathname);
+    let file = path.normalize(decodeURIComponent(url.pathname));
     if (file === "/") file = "/index.html";
-    const folder = file.startsWith("/fixtures/") ? fixtures : site;
-    const resolved = path.join(folder, path.basename(file));
+    let resolved = path.join(site, path.basename(file));
+    if (file.startsWith("/fixtures/")) resolved = path.join(fixtures, path.basename(file));
+    if (file.startsWith("/tests/")) resolved = path.join(testsFolder, file.slice("/tests/".length));
     fs.readFile(resolved, (error, data) => {
       if (error) {
         response.writeHead(404);
@@ -112,7 +116,13 @@ export async function tapButton(page, name) {
   const handle = await page.waitForFunction((wanted) => {
     const nameOf = (button) => button.getAttribute("aria-label") || [...button.childNodes]
       .filter((node) => !(node.getAttribute && node.getAttribute("aria-hidden"))).map((node) => node.textContent).join("");
-    return [...document.querySelectorAll("button")].find((button) => nameOf(button) === wanted && button.offsetParent !== null);
+    // Only one that a finger can reach: its middle is not covered or scrolled away.
+    const reachable = (button) => {
+      const box = button.getBoundingClientRect();
+      const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+      return hit && button.contains(hit);
+    };
+    return [...document.querySelectorAll("button")].find((button) => nameOf(button) === wanted && reachable(button));
   }, { timeout: 10000, polling: 50 }, name);
   const box = await handle.asElement().boundingBox();
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);

@@ -120,3 +120,12 @@ test("Story text that looks like HTML shows as text; stories come from a URL, a 
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+test("A Blorb story plays as on the desktop", async () => {
+  const page = await open(browser, served.address, phone, "?story=tests/fixtures/blorb/lantern5.zblorb");
+  await waitForText(page, "You can see a note here.");
+  await command(page, "take note");
+  await waitForText(page, "Taken.");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

@@ -38,6 +38,11 @@ test("Lantern is won on a phone by taps and typed keys", async () => {
   await waitForPrompt(page);
   await tapElement(page, "#command");
   assert.equal(await focused(page), "command");
+  // The keyboard button closes it and opens it again.
+  await tapButton(page, "Keyboard");
+  assert.notEqual(await focused(page), "command");
+  await tapButton(page, "Keyboard");
+  assert.equal(await focused(page), "command");
   for (const line of walkthrough()) await command(page, line);
   await waitForText(page, "You have scored 50 out of a possible 50");
   assert.deepEqual(page.errors, []);

@@ -801,6 +801,17 @@ void WindowTest::theWheelBringsTheOpeningTextBack() {
     QVERIFY(session.WaitUntil([&] { return bar.value() == 0; }));
     bar.setValue(bar.maximum());
     QVERIFY(!shown().contains("A cold morning"));
+
+    // A selection goes when the text moves under it by a Page key.
+    QPoint from;
+    QVERIFY(session.Find(">look", from));
+    auto& widget = static_cast<platform::window::ViewWidget&>(session.ViewWidget());
+    QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(&widget, from + QPoint(3 * view.CellWidth(), 0));
+    QTest::mouseRelease(&widget, Qt::LeftButton, Qt::NoModifier, from + QPoint(3 * view.CellWidth(), 0));
+    QVERIFY(widget.CurrentSelection().exists);
+    session.Key(Qt::Key_PageUp);
+    QVERIFY(session.WaitUntil([&] { return !widget.CurrentSelection().exists; }));
 }
 
 // A click is a tap where it was pressed; a drag from one cell to another selects (backwards
