@@ -27,6 +27,9 @@ const char* const usage_text =
     "  --strict      end the story at its first runtime error, with the error's message\n"
     "  --ascii       show only ASCII: accented letters as two-letter substitutes (ae for ä),\n"
     "                other characters beyond ASCII as ?\n"
+    "  --resume      go on where the story was left, and keep its position at every input\n"
+    "                (the option Resume Where I Left Off; in batch only with this option)\n"
+    "  --no-resume   start the story from the beginning and keep no position\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n"
     "  --            end the options: what follows is the story file, even if it starts with -\n"
@@ -88,6 +91,8 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
             options.strict = true;
         } else if (arg == "--ascii") {
             options.ascii = true;
+        } else if (arg == "--resume" || arg == "--no-resume") {
+            options.resume = arg == "--resume";
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--version") {
@@ -121,6 +126,7 @@ std::vector<std::string> window_arguments(const CommandLine& options) {
     if (options.seed) arguments.insert(arguments.end(), {"--seed", std::to_string(*options.seed)});
     if (options.strict) arguments.push_back("--strict");
     if (options.ascii) arguments.push_back("--ascii");
+    if (options.resume) arguments.push_back(*options.resume ? "--resume" : "--no-resume");
     if (!options.story.empty()) arguments.insert(arguments.end(), {"--", options.story});
     return arguments;
 }

@@ -18,6 +18,7 @@ struct CommandLine {
     bool ascii = false;
     bool help = false;
     bool version = false;
+    std::optional<bool> resume;  // --resume, --no-resume
 };
 
 // The parsed options, or nothing with the reason in error. Only the batch front end needs a

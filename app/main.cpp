@@ -45,6 +45,7 @@ static int play_in_batch(const CommandLine& options) {
     backend.EndStoryOnSignals();
     host_settings.more_prompts = false;
     host_settings.fixed_seed = options.seed;
+    host_settings.resume = options.resume.value_or(false);
     user_options.ignore_errors = options.strict ? 0 : 1;
     CVorlixCEApp app;
     BatchSession session(app.View(), backend, options.status);
@@ -66,6 +67,7 @@ static int play_at_terminal(const CommandLine& options) {
         return 1;
     }
     host_settings.fixed_seed = options.seed;
+    host_settings.resume = options.resume;
     if (options.strict) user_options.ignore_errors = 0;
     platform::ProfileStore store(platform::ProfileStore::DefaultPath("Vorlix", "Tellmoor"));
     CVorlixCEApp app;

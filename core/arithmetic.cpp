@@ -41,6 +41,17 @@ void seed_random(int value) {
     }
 }
 
+RandomState random_state() { return {random_seed, random_interval, random_counter}; }
+
+bool set_random_state(const RandomState& state) {
+    bool predictable = state.interval > 0 && state.interval < 1000 && state.counter >= 0 && state.counter < state.interval;
+    if (!predictable && (state.interval != 0 || state.counter < 0 || state.counter >= 1000)) return false;
+    random_seed = state.seed;
+    random_interval = state.interval;
+    random_counter = state.counter;
+    return true;
+}
+
 // Shift counts outside -15..15 shift every bit out.
 void op_art_shift() {
     int places = signed_operand(1);

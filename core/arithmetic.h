@@ -9,6 +9,15 @@
 #include "core/story.h"
 
 void seed_random(int value);
+// The generator as it stands, to be put back where a game is taken up again.
+struct RandomState {
+    uint32_t seed;
+    int interval;  // 0: random mode; else predictable mode's cycle, 1..999
+    int counter;   // 0..interval - 1
+};
+RandomState random_state();
+// False, the generator unchanged, for a state that the generator never reaches.
+bool set_random_state(const RandomState& state);
 
 // In-place variable access: variable 0 is the top of the stack, neither popped nor pushed.
 template <class State>

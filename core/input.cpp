@@ -19,6 +19,7 @@
 
 int mouse_x = 0;
 int mouse_y = 0;
+StoryRead story_read;
 
 namespace {
 
@@ -44,6 +45,29 @@ constexpr std::array<zbyte, 256> make_lower_case_table() {
 }
 
 constexpr std::array<zbyte, 256> lower_case = make_lower_case_table();
+
+// The story's read in progress; a read inside an interrupt routine has its own, and the outer
+// one is back when it returns.
+class WaitingRead {
+public:
+    explicit WaitingRead(const StoryRead& read) : m_outer(std::exchange(story_read, read)) {
+        story_read.active = true;
+    }
+    ~WaitingRead() { story_read = m_outer; }
+    WaitingRead(const WaitingRead&) = delete;
+    WaitingRead& operator=(const WaitingRead&) = delete;
+
+private:
+    StoryRead m_outer;
+};
+
+StoryRead this_read(bool line) {
+    StoryRead read;
+    read.line = line;
+    read.operand_count = std::min(machine.operand_count, 4);
+    for (int i = 0; i < read.operand_count; ++i) read.operands[i] = machine.operands[i];
+    return read;
+}
 
 bool is_hot_key(int key) { return key >= hot_key_first && key <= hot_key_last; }
 bool is_click(int key) { return key == key_double_click || key == key_single_click; }
@@ -124,8 +148,10 @@ int read_line_from_input(int max, char* line, int timeout, zword routine, bool h
     bool continued = false;
     int key;
     for (;;) {
+        story_read.waiting = hot_keys && story_read.active && !replay_active;
         key = replay_active ? replay_line(line, max)
                             : screen_read_line(max, line, timeout, continued);
+        story_read.waiting = false;
         if (key == key_aborted && machine.exit_level != 0) return key_aborted;  // the input ended
         if (key == key_aborted) continue;  // playback stopped at a damaged line
         continued = true;
@@ -154,7 +180,9 @@ int read_line_from_input(int max, char* line, int timeout, zword routine, bool h
 int read_key_from_input(int timeout, zword routine, bool hot_keys) {
     flush_word_buffer();
     for (;;) {
+        story_read.waiting = hot_keys && story_read.active && !replay_active;
         int key = replay_active ? replay_key() : screen_read_key(timeout);
+        story_read.waiting = false;
         if (key == key_aborted && machine.exit_level != 0) return key_aborted;  // the input ended
         if (key == key_aborted) continue;  // playback stopped at a damaged line
         if (is_click(key) && !check_click()) continue;
@@ -269,6 +297,7 @@ void op_read() {
     int timeout = operand_or(2);
     zword routine = operand_or(3);
     sample_started = false;
+    WaitingRead waiting(this_read(true));
     char line[max_input_line + 1];
     int maximum = text_buffer_maximum(text);
     take_preloaded_text(text, maximum, line);
@@ -282,8 +311,18 @@ void op_read() {
 }
 
 void op_read_char() {
+    WaitingRead waiting(this_read(false));
     int key = read_key_from_input(operand_or(1), operand_or(2), true);
     if (key != key_aborted) store_result(zword(key));
+}
+
+void enter_story_read(const StoryRead& read) {
+    machine.operand_count = read.operand_count;
+    for (int i = 0; i < read.operand_count; ++i) machine.operands[i] = read.operands[i];
+    if (read.line)
+        op_read();
+    else
+        op_read_char();
 }
 
 void op_read_mouse() {

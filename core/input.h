@@ -10,6 +10,19 @@ constexpr int max_input_line = 199;
 extern int mouse_x;
 extern int mouse_y;
 
+// The story's own read (read or read_char) while it waits at the screen, not a prompt of the
+// interpreter's: what is needed to enter the same read again. pc is past its operands.
+struct StoryRead {
+    bool active = false;   // inside read or read_char
+    bool waiting = false;  // and the screen waits for the player
+    bool line = false;
+    int operand_count = 0;
+    zword operands[4] = {};
+};
+extern StoryRead story_read;
+// Enters the read again, as it was when it waited; pc is past its operands.
+void enter_story_read(const StoryRead& read);
+
 int read_line_from_input(int max, char* line, int timeout, zword routine, bool hot_keys,
                          bool no_transcript);
 int read_key_from_input(int timeout, zword routine, bool hot_keys);

@@ -246,7 +246,9 @@ int interpreter_main() {
     if (user_options.screen_ready) {
         init_undo();
         restart_story();
+        host_resume_story();
         interpret();
+        host_story_stopped();
         flush_word_buffer();  // the story's last words, printed after its last break
         free_story();
         host_more_prompt();

@@ -268,6 +268,23 @@ zword restore_table(zword table, zword bytes) {
 
 }  // namespace
 
+bool encode_saved_game(std::vector<zbyte>& out) {
+    std::vector<zbyte> original;
+    if (!read_original_memory(original)) return false;
+    out = encode_game(original);
+    SavedGame game;
+    return parse_saved_game(out, game);
+}
+
+bool restore_saved_game(const std::vector<zbyte>& data) {
+    std::vector<zbyte> original;
+    SavedGame game;
+    if (!read_original_memory(original) || !parse_saved_game(data, game)) return false;
+    apply_saved_game(game, original);
+    write_back_header();
+    return true;
+}
+
 void aux_file_name(std::string& name, zword name_address) {
     if (name_address == 0) {
         name = aux_name;

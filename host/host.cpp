@@ -18,6 +18,7 @@
 #include "core/text.h"
 #include "core/undo.h"
 #include "core/windows.h"
+#include "host/autosave.h"
 #include "host/host_view.h"
 #include "host/known_stories.h"
 #include "host/host_common.h"
@@ -139,13 +140,24 @@ void host_show_cursor() {
 
 int host_read_key(int timeout) {
     host_flush_display();
+    autosave_at_wait(*view, *frame, "");
     return view->ReadKey(timeout);
 }
 
 int host_read_line(int max, char* buffer, int timeout, int, bool) {
     host_flush_display();
-    return view->ReadLine(buffer, max, timeout);
+    autosave_at_wait(*view, *frame, buffer);
+    int key = view->ReadLine(buffer, max, timeout);
+    if (key == key_aborted && view->InputClosed()) autosave_on_leaving(buffer);
+    return key;
 }
+
+void host_resume_story() {
+    host_flush_display();
+    autosave_resume(*view, *frame);
+}
+
+void host_story_stopped() { autosave_story_stopped(*view); }
 
 // The folder of a chosen path: up to its last separator, which stays only when it is the
 // first character.

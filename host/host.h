@@ -52,6 +52,11 @@ int host_read_line(int max, char* buffer, int timeout, int units_left, bool cont
 bool host_read_file_name(std::string& path, const std::string& default_name, int mode);
 [[noreturn]] void host_fatal_error(const char* message);
 void host_init_screen();
+// After the first restart: where the story was left last time, the machine is put back at
+// that read and enters it (autosave).
+void host_resume_story();
+// The story has stopped: it quit, or the player left it.
+void host_story_stopped();
 void host_reset_screen();
 void host_more_prompt();
 // Whether host_more_prompt stops for the player (not in batch, which has no [MORE]).

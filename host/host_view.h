@@ -2,7 +2,10 @@
 // thread. The view and the main frame implement these; the host layer forwards to them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 // The view's operations, 0-based cells.
 class HostView {
@@ -33,6 +36,16 @@ public:
     // Gives the grid the size that the window or terminal now has; the rows above lower_top
     // stay at the top, the others at the bottom.
     virtual void ResizeGrid(int lower_top) = 0;
+    // The screen as it stands: its cells with their attributes, the cursor, the style and the
+    // colour, appended to out; and put back (false, the grid unchanged, for data that cannot
+    // be a screen). A screen of another size is fitted to the grid as ResizeGrid fits it.
+    virtual void KeepScreen(std::vector<uint8_t>& out) = 0;
+    virtual bool PutBackScreen(const uint8_t* data, size_t size, int lower_top) = 0;
+    // The input has been closed: the program is leaving the story.
+    virtual bool InputClosed() const = 0;
+    // The next read takes an escape, which erases the line it starts with, and then the
+    // characters of text, as if typed.
+    virtual void TypeAgain(const char* text) = 0;
 };
 
 // The main frame and the document, as the screen set-up and tear-down use them.
@@ -41,6 +54,7 @@ public:
     virtual ~HostFrame() = default;
     virtual void UpdateMenu() = 0;  // sends UM_UPDATE_MENU
     virtual void SetTitle(const char* title) = 0;
+    virtual const std::string& Title() const = 0;
     virtual void ResetDocument() = 0;
     virtual void BringToForeground() = 0;
 };
@@ -55,6 +69,9 @@ void host_fit_screen();
 struct HostSettings {
     bool more_prompts = true;           // off in batch mode
     std::optional<unsigned> fixed_seed; // the random seed at every restart, when set
+    // Whether positions are kept and resumed: off where a front end does not say (batch, unless
+    // --resume); nothing for the option Resume to decide.
+    std::optional<bool> resume = false;
 };
 extern HostSettings host_settings;
 

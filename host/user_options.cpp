@@ -25,4 +25,5 @@ void reset_user_options() {
     o.macro_count = start.macro_count;
     o.expand_abbreviations = start.expand_abbreviations;
     o.ignore_errors = start.ignore_errors;
+    o.resume = start.resume;
 }

@@ -24,6 +24,7 @@ struct UserOptions {
     int macro_count = 0;
     int expand_abbreviations = 0;
     int ignore_errors = 1;
+    int resume = 1;  // keep the position at each wait, and resume there
 };
 
 extern UserOptions user_options;

@@ -18,7 +18,8 @@ static platform::Popup options_popup() {
              {command_text_styles, "Use Text Styles"}, {command_colours, "Use Colors"}, separator,
              {command_expand_abbreviations, "Expand Abbreviations"}, separator,
              {command_tandy_bit, "Set Tandy Bit"}, separator,
-             {command_ignore_errors, "Ignore Runtime Errors"}},
+             {command_ignore_errors, "Ignore Runtime Errors"}, separator,
+             {command_resume, "Resume Where I Left Off"}},
             "Options"};
 }
 
@@ -118,6 +119,13 @@ const platform::DialogTemplate macro_dialog = {
      {ControlKind::edit, macro_action, "", 34, 62, 66, 12},
      {ControlKind::button, platform::dialog_ok, "OK", 7, 75, 41, 9, true},
      {ControlKind::button, platform::dialog_cancel, "Cancel", 61, 75, 40, 9}}};
+
+const platform::DialogTemplate leave_dialog = {
+    150, "Tellmoor", 135, 40,
+    {{ControlKind::label, 0, "Leave the game? It is not saved.", 7, 7, 121, 10},
+     {ControlKind::button, leave_save, "Save", 7, 22, 38, 11, true},
+     {ControlKind::button, platform::dialog_ok, "Leave", 49, 22, 38, 11},
+     {ControlKind::button, platform::dialog_cancel, "Cancel", 91, 22, 38, 11}}};
 
 const char* const compass_cells[3] = {
     "NW N NE",

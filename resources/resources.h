@@ -33,6 +33,7 @@ enum Command : int {
     command_expand_abbreviations = 32785,
     command_tandy_bit = 32786,
     command_ignore_errors = 32787,
+    command_resume = 32788,
     // The story's commands (menu 131 and its tool buttons).
     command_show_compass = 32794,
     command_quit_story = 32795,
@@ -89,6 +90,10 @@ enum MacroControl : int {
     macro_name = 1007,
     macro_action = 1005,
 };
+
+// Dialog 150, asked when the player leaves a game whose position is not kept.
+extern const platform::DialogTemplate leave_dialog;
+constexpr int leave_save = 1020;  // Leave is OK, and Cancel stays
 
 // The compass picture: drawn at view pixel (180, 20), 49 x 49 pixels. On a display of
 // character cells of 8 x 16 pixels it covers columns 22 to 28 of rows 1 to 3, and it is drawn

@@ -82,7 +82,7 @@ void CMainFrame::OnCommand(int command) {
 // at its next start. A colour or font chosen here is the user's own, kept after a story whose
 // known-story entry changed it.
 bool CMainFrame::OnOptionCommand(int command) {
-    if (command < command_small_font || command > command_ignore_errors) return false;
+    if (command < command_small_font || command > command_resume) return false;
     UserOptions& options = user_options;
     switch (command) {
     case command_small_font: toggle_font(14, 8); break;
@@ -93,6 +93,7 @@ bool CMainFrame::OnOptionCommand(int command) {
     case command_expand_abbreviations: toggle(options.expand_abbreviations); break;
     case command_tandy_bit: toggle(options.tandy_bit); break;
     case command_ignore_errors: toggle(options.ignore_errors); break;
+    case command_resume: toggle(options.resume); break;
     default: break;
     }
     if (command <= command_colours) {
@@ -120,6 +121,7 @@ bool CMainFrame::IsChecked(int command) {
     case command_expand_abbreviations: return options.expand_abbreviations == 1;
     case command_tandy_bit: return options.tandy_bit != 0;
     case command_ignore_errors: return options.ignore_errors == 1;
+    case command_resume: return options.resume != 0;
     case command_show_compass: return options.show_compass != 0;
     default: return false;
     }

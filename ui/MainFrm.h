@@ -38,7 +38,7 @@ public:
     // The Macro popup (the bar's second popup) made afresh from the macros.
     void RebuildMacroMenu();
     const platform::CommandBar& Bar() const { return m_bar; }
-    const std::string& Title() const { return m_title; }
+    const std::string& Title() const override { return m_title; }
 
 private:
     void OnUpdateMenu();

@@ -59,6 +59,7 @@ void load_settings(const platform::ProfileStore& store) {
     options.use_styles = store.GetInt(section, "UseStyles", 1);
     options.use_colours = store.GetInt(section, "UseCols", 1);
     options.show_compass = store.GetInt(section, "ShowComp", 1);
+    options.resume = store.GetInt(section, "Resume", 1) != 0;
     load_macros(store);
 }
 
@@ -73,6 +74,7 @@ void save_settings(platform::ProfileStore& store) {
     keep_int(store, "UseStyles", options.use_styles, 0);
     keep_int(store, "UseCols", use_colours, 1);
     keep_int(store, "ShowComp", options.show_compass, 1);
+    keep_int(store, "Resume", options.resume, 1);
 }
 
 void save_macro_settings(platform::ProfileStore& store) {

@@ -5,7 +5,9 @@
 #include "ui/VorlixCE.h"
 
 #include "core/machine.h"
+#include "host/host_view.h"
 #include "host/user_options.h"
+#include "platform/exit_signals.h"
 #include "resources/resources.h"
 #include "ui/AboutDlg.h"
 #include "ui/Settings.h"
@@ -16,6 +18,15 @@ using namespace resources;
 namespace {
 
 constexpr int exit_wait_ms = 2000;
+
+// The Save button ends the dialog with its own result.
+class LeaveQuestion final : public platform::DialogHandler {
+public:
+    void OnButton(platform::Dialog& dialog, int control) override {
+        if (control == leave_save) dialog.End(leave_save);
+        else DialogHandler::OnButton(dialog, control);
+    }
+};
 
 void show_input_panel(bool on) {
     platform::SipInfo sip;
@@ -95,11 +106,22 @@ void CVorlixCEApp::OnFileOpen() {
     if (!m_document.OnOpenDocument(*path)) backend().MessageBox("Cannot open " + *path, "Tellmoor");
 }
 
+// A player who left the option Resume off is asked before the game in progress is lost; not
+// at a signal, and not where the command line chose for the option.
+bool CVorlixCEApp::LeaveTheGame() {
+    if (user_options.resume || host_settings.resume.has_value() || platform::exit_signal()) return true;
+    LeaveQuestion question;
+    int answer = backend().RunDialog(leave_dialog, question);
+    if (answer == leave_save) m_view.OnViewCommand(command_save_game);
+    return answer == platform::dialog_ok;
+}
+
 void CVorlixCEApp::OnExit() {
     if (!m_document.ThreadRunning()) {
         Quit();
         return;
     }
+    if (!m_exitPending && !LeaveTheGame()) return;
     m_exitPending = true;
     m_view.CloseInput();
     request_stop();

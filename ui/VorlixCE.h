@@ -43,6 +43,7 @@ private:
     void OnAbout();
     void OnFileOpen();
     void OnExit();
+    bool LeaveTheGame();
 
     CVorlixCEDoc m_document;
     CMainFrame m_frame{*this};

@@ -384,9 +384,11 @@ void CVorlixCEView::PutString(const char* text) {
     m_dirty = true;
 }
 
+// The style is compared under the lock: a paint changes it while it draws.
 void CVorlixCEView::SetStyle(int style) {
-    if (!m_chars || style == m_style) return;
+    if (!m_chars) return;
     std::lock_guard lock(m_gridLock);
+    if (style == m_style) return;
     std::unique_ptr<platform::DeviceContext> dc = backend().GetDC();
     SelectStyleFont(*dc, style, false);
 }

@@ -67,6 +67,10 @@ public:
     int ReadLine(char* buffer, int max, int timeout) override;
     void KeepForNextRead(int code) override { m_keptCode = code; }
     void RegainFocus() override;
+    void KeepScreen(std::vector<uint8_t>& out) override;            // ViewScreen.cpp
+    bool PutBackScreen(const uint8_t* data, size_t size, int lower_top) override;  // ViewScreen.cpp
+    bool InputClosed() const override { return m_inputClosed; }
+    void TypeAgain(const char* text) override { SendText(text, false, true); }
 
     void PlaceCaret();
 

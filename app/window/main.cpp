@@ -19,6 +19,7 @@ static int play_in_window(const CommandLine& options) {
     platform::set_backend(&backend);
     backend.EndStoryOnSignals();
     host_settings.fixed_seed = options.seed;
+    host_settings.resume = options.resume;
     if (options.strict) user_options.ignore_errors = 0;
     platform::ProfileStore store(platform::ProfileStore::DefaultPath("Vorlix", "Tellmoor"));
     backend.UseSettings(store);

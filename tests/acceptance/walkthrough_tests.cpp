@@ -3,7 +3,9 @@
 // for each, the seed that makes its random events go the list's way under our own generator
 // (found with find-seed), how often a seed does, and the text that shows the win: the final
 // score at the maximum, or the game's own winning words.
+#include <cstdlib>
 #include <set>
+#include <sstream>
 
 #include "tests/acceptance/batch_run.h"
 
@@ -39,6 +41,27 @@ TEST_P(Walkthrough, WinsTheGame) {
         play_batch(corpus_dir() / game.story, read_file(corpus_dir() / game.list), {"--seed", game.seed});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_TRUE(shows(run.out, game.ending)) << game.ending << " missing at the end of:\n" << last_lines(run.out);
+}
+
+// Played in runs of twenty commands, each run ending with its input and the next one going on
+// from the position that it kept.
+TEST_P(Walkthrough, WinsWhenLeftAndResumedEveryTwentyMoves) {
+    const WonGame& game = GetParam();
+    ScratchDir state;
+    setenv("XDG_STATE_HOME", state.path.c_str(), 1);
+    std::istringstream list(read_file(corpus_dir() / game.list));
+    std::string out;
+    for (int run = 0; list; ++run) {
+        std::string input;
+        std::string line;
+        for (int i = 0; i < 20 && std::getline(list, line); ++i) input += line + "\n";
+        if (input.empty()) break;
+        const BatchRun played = play_batch(corpus_dir() / game.story, input, {"--seed", game.seed, "--resume"});
+        ASSERT_EQ(played.exit_status, 0) << "run " << run << ": " << played.err << last_lines(played.out);
+        out += played.out;
+    }
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_TRUE(shows(out, game.ending)) << game.ending << " missing at the end of:\n" << last_lines(out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, Walkthrough, testing::ValuesIn(won_games()),

@@ -185,6 +185,9 @@ unsigned host_random_seed() { return fake.random_seed; }
 
 void host_beep(int) { fake.beeps++; }
 
+void host_resume_story() {}
+void host_story_stopped() {}
+
 void host_yield() {
     if (++fake.yields == fake.stop_at_yield) request_stop();
 }

@@ -205,7 +205,7 @@ TEST_P(MacroPopupOfSettings, TheStoryBarComesWithTheMacrosOfTheSettings) {
     EXPECT_EQ(items.back().command, command_edit_macros);
     UpdateMenu(false);
     EXPECT_EQ(backend.menu_bar, idle_menu);
-    EXPECT_EQ(PopupTexts(1).size(), 12u);  // Options as it was
+    EXPECT_EQ(PopupTexts(1).size(), 14u);  // Options as it was
 }
 
 INSTANTIATE_TEST_SUITE_P(

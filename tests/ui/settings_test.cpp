@@ -155,7 +155,7 @@ TEST_F(SettingsTest, EveryLineThatIsNotOursStaysAsItIs) {
     ASSERT_TRUE(store.Save()) << store.SaveError();
     EXPECT_EQ(read_text(path), "; my settings\n[Defaults]\nUseCols 1\nFontHeight = 13 \nNumMacros=2\nMacroName2=Wait\n"
                                "MacroAction2=wait\nMine=kept\nCurrentDir=\\\nFontWidth=0\nStyle=0\nUseStyles=1\n"
-                               "UseCols=1\nShowComp=1\nMacroName1=Macro1\nMacroAction1=Macro1Action\n\n"
+                               "UseCols=1\nShowComp=1\nResume=1\nMacroName1=Macro1\nMacroAction1=Macro1Action\n\n"
                                "[Elsewhere]\nStyle=9\n");
 
     user_options.base_style = 2;

@@ -23,6 +23,7 @@
 
 #include "app/command_line.h"
 #include "core/machine.h"
+#include "host/host_view.h"
 #include "host/user_options.h"
 #include "platform/window/fonts.h"
 #include "platform/window/keys.h"
@@ -159,6 +160,7 @@ private slots:
     void theAboutBoxWithAndWithoutAStory();
     void aMacroIsAddedInTheDialogAndChosenFromThePopup();
     void aGameIsSavedAndRestoredThroughTheFileDialog();
+    void aWindowClosedMidGameOpensAgainOnTheSameScreen();
     void aResizeWhileAStoryRunsRelaysTheGrid();
     void theStorysColoursAreItsOwn();
     void italicIsNotBold();
@@ -603,6 +605,52 @@ void WindowTest::aMacroIsAddedInTheDialogAndChosenFromThePopup() {
     QVERIFY(session.Choose("Macro", "inv"));
     QVERIFY(session.WaitFor(">inventory"));
     QVERIFY(session.WaitFor("You are carrying a note."));
+}
+
+// The window's close button in the middle of a game, and the story opened again from another
+// folder (a copy of it elsewhere): the same screen, the line half typed, the game going on.
+void WindowTest::aWindowClosedMidGameOpensAgainOnTheSameScreen() {
+    // The positions in a folder of the test's own; as the window program, the option decides.
+    struct KeptPositions {
+        QTemporaryDir state;
+        KeptPositions() {
+            qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+            host_settings.resume = std::nullopt;
+        }
+        ~KeptPositions() {
+            host_settings.resume = false;
+            qunsetenv("XDG_STATE_HOME");
+        }
+    } kept;
+    QString left;
+    {
+        WindowSession session;
+        session.Start();
+        QVERIFY(session.OpenLantern());
+        for (const char* command : {"take note", "north"}) {
+            QVERIFY(session.WaitForPrompt());
+            session.Type(command);
+            session.Key(Qt::Key_Return);
+        }
+        QVERIFY(session.WaitFor("Moves: 2"));
+        QVERIFY(session.WaitForPrompt());
+        session.Type("loo");
+        QVERIFY(session.WaitFor(">loo"));
+        left = session.Screen();
+        session.Backend().Window().close();
+        QVERIFY(WindowSession::WaitUntil([&] { return !session.App().Document().ThreadRunning(); }));
+    }
+    WindowSession session;
+    session.Start();
+    QVERIFY(session.OpenStory(session.Lantern(), ">loo"));
+    QCOMPARE(session.Screen(), left);
+    QCOMPARE(session.Backend().Window().windowTitle(), QStringLiteral("Resumed. Alt+N starts anew."));
+    session.Type("k");
+    session.Key(Qt::Key_Return);
+    QVERIFY(session.WaitFor("Moves: 3"));
+    QVERIFY(session.WaitFor("An overgrown garden"));
+    QVERIFY(session.WaitForPrompt());
+    QCOMPARE(session.Backend().Window().windowTitle(), QStringLiteral("lantern.z5"));
 }
 
 void WindowTest::aGameIsSavedAndRestoredThroughTheFileDialog() {
