@@ -23,8 +23,9 @@ class CorpusContainers : public CorpusTestWithParam<Twin> {};
 const std::string opening = "\n\n\nlook\ninventory\nnorth\nexamine me\nsouth\nwait\nscore\n\n\n";
 
 TEST_P(CorpusContainers, PlayAsTheirPlainTwins) {
-    const BatchRun contained = play_batch(corpus_dir() / "tests/negative" / GetParam().container, opening);
-    const BatchRun plain = play_batch(corpus_dir() / GetParam().plain, opening);
+    // One seed for both: a story that draws from the clock's seed differs between two seconds.
+    const BatchRun contained = play_batch(corpus_dir() / "tests/negative" / GetParam().container, opening, {"--seed=1"});
+    const BatchRun plain = play_batch(corpus_dir() / GetParam().plain, opening, {"--seed=1"});
     EXPECT_EQ(contained.exit_status, plain.exit_status) << contained.err;
     EXPECT_EQ(contained.err, plain.err);
     EXPECT_GT(contained.out.size(), 200u) << contained.err;
