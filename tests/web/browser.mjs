@@ -1,6 +1,7 @@
 // browser.mjs: what the web edition's tests share: the site served on 127.0.0.1, headless
 // Chromium through puppeteer-core, and a player's steps on the page (taps, typing, waiting
 // for the story's text).
+import { after, before } from "node:test";
 import { createRequire } from "node:module";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -63,6 +64,24 @@ export async function launch() {
 }
 
 // A page of its own storage, on the viewport, with the story at the prompt.
+// The site served and one browser started for the tests of a file, both closed after them;
+// openPage opens a page of the site there.
+export function servedSite() {
+  let served, browser;
+  before(async () => {
+    served = await serve();
+    browser = await launch();
+  });
+  after(async () => {
+    await browser.close();
+    served.server.close();
+  });
+  return {
+    address: () => served.address,
+    openPage: (viewport, query = "") => open(browser, served.address, viewport, query),
+  };
+}
+
 export async function open(browser, address, viewport, query = "") {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();

@@ -1,21 +1,13 @@
 // desktop.test.mjs: what a screen reader finds on the page (names and roles, the live region
 // after a move), and a desktop browser, which gets the keys as at the terminal.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import path from "node:path";
 import {
-  command, desktop, launch, open, phone, screenshotFolder, serve, waitForPrompt, waitForText,
+  command, desktop, phone, screenshotFolder, servedSite, waitForPrompt, waitForText,
 } from "./browser.mjs";
 
-let served, browser;
-before(async () => {
-  served = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-  served.server.close();
-});
+const web = servedSite();
 
 // Every node of the accessibility tree, as role and name.
 function flatten(node, into = []) {
@@ -26,7 +18,7 @@ function flatten(node, into = []) {
 }
 
 test("The page's names and roles, and each turn in the live region", async () => {
-  const page = await open(browser, served.address, phone);
+  const page = await web.openPage(phone);
   await waitForPrompt(page);
   const nodes = flatten(await page.accessibility.snapshot({ interestingOnly: false }));
   const has = (role, name) => nodes.some((node) => node.role === role && node.name === name);
@@ -56,7 +48,7 @@ test("The page's names and roles, and each turn in the live region", async () =>
 });
 
 test("A desktop browser takes the keys as a terminal does, and its screenshot", async () => {
-  const page = await open(browser, served.address, desktop);
+  const page = await web.openPage(desktop);
   await waitForPrompt(page);
   // Typing needs no tap: the command line has the focus.
   assert.equal(await page.evaluate(() => document.activeElement.id), "command");

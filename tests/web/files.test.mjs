@@ -1,24 +1,16 @@
 // files.test.mjs: files in the browser's storage: a game saved and restored through the file
 // dialog, downloaded, and a Quetzal save from the desktop uploaded and restored; stories from a
 // URL, the file picker and a dropped file, kept and listed; story text that looks like HTML.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {
-  command, fixtures, launch, open, phone, serve, stories, tapButton, waitForPrompt, waitForText,
+  command, fixtures, phone, servedSite, stories, tapButton, waitForPrompt, waitForText,
 } from "./browser.mjs";
 
-let served, browser;
-before(async () => {
-  served = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-  served.server.close();
-});
+const web = servedSite();
 
 const fileDialog = (page, caption) => page.waitForSelector(`[role=dialog][aria-label="${caption}"]`);
 const storedFiles = (page) => page.evaluate(() => Module.FS.readdir("/data/stories").filter((f) => !f.startsWith(".")));
@@ -29,7 +21,7 @@ async function chooseFile(page, name) {
 }
 
 test("A game is saved, restored, downloaded, and a Quetzal save from the desktop restores", async () => {
-  const page = await open(browser, served.address, phone);
+  const page = await web.openPage(phone);
   await command(page, "take note");
   await waitForText(page, "Taken.");
   await command(page, "save");
@@ -72,7 +64,7 @@ test("A game is saved, restored, downloaded, and a Quetzal save from the desktop
 });
 
 test("Story text that looks like HTML shows as text; stories come from a URL, a drop and the picker", async () => {
-  const page = await open(browser, served.address, phone, "?story=fixtures/html_text.z5");
+  const page = await web.openPage(phone, "?story=fixtures/html_text.z5");
   await waitForText(page, "<img src=x onerror=alert(1)> and <b>not");
   await waitForText(page, "bold</b> &amp;");
   assert.equal(await page.$$eval("#grid img, #grid b, #live img", (elements) => elements.length), 0);
@@ -113,7 +105,7 @@ test("Story text that looks like HTML shows as text; stories come from a URL, a 
   await page.evaluate(() => Tellmoor.stored());
 
   // Kept in the browser's storage, for the page without a story named.
-  await page.goto(served.address);
+  await page.goto(web.address());
   await waitForPrompt(page);
   const kept = await storedFiles(page);
   for (const name of ["html_text.z5", "dropped.z5", "lantern.z5"]) assert.ok(kept.includes(name), kept.join());
@@ -122,7 +114,7 @@ test("Story text that looks like HTML shows as text; stories come from a URL, a 
 });
 
 test("A Blorb story plays as on the desktop", async () => {
-  const page = await open(browser, served.address, phone, "?story=tests/fixtures/blorb/lantern5.zblorb");
+  const page = await web.openPage(phone, "?story=tests/fixtures/blorb/lantern5.zblorb");
   await waitForText(page, "You can see a note here.");
   await command(page, "take note");
   await waitForText(page, "Taken.");

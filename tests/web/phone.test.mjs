@@ -1,28 +1,19 @@
 // phone.test.mjs: Tellmoor on a phone (390 x 844, touch only): Lantern won by taps and typed
 // keys, word taps, the compass, macros, the keyboard that opens only when asked, a rotation,
 // and the page's screenshots.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import path from "node:path";
 import {
-  command, launch, open, phone, screenRows, screenshotFolder, serve, tapButton, tapElement, tapText, waitForPrompt,
-  waitForText, walkthrough,
+  command, phone, screenRows, screenshotFolder, servedSite, tapButton, tapElement, tapText, waitForPrompt, waitForText, walkthrough,
 } from "./browser.mjs";
 
-let served, browser;
-before(async () => {
-  served = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-  served.server.close();
-});
+const web = servedSite();
 
 const focused = (page) => page.evaluate(() => document.activeElement && document.activeElement.id);
 
 test("Lantern is won on a phone by taps and typed keys", async () => {
-  const page = await open(browser, served.address, phone);
+  const page = await web.openPage(phone);
   await waitForText(page, "A cold morning");
   await waitForText(page, "You can see a note here.");
   await waitForPrompt(page);
@@ -50,7 +41,7 @@ test("Lantern is won on a phone by taps and typed keys", async () => {
 });
 
 test("Words, the compass and a macro are tapped", async () => {
-  const page = await open(browser, served.address, phone);
+  const page = await web.openPage(phone);
   await waitForPrompt(page);
   await tapButton(page, "Take");
   await waitForText(page, ">Take");
@@ -98,7 +89,7 @@ test("Words, the compass and a macro are tapped", async () => {
 });
 
 test("A rotation lays the grid out again, and the screenshots are taken", async () => {
-  const page = await open(browser, served.address, phone);
+  const page = await web.openPage(phone);
   await waitForPrompt(page);
   const folder = screenshotFolder();
   await command(page, "read note");
