@@ -99,14 +99,6 @@ int next_word_start(const char* text, int length, int position) {
 
 }  // namespace
 
-// The line being edited: its text in the caller's buffer and the caret's index in it.
-struct CVorlixCEView::EditedLine {
-    char* text;
-    int length;
-    int max;
-    int caret;
-};
-
 bool CVorlixCEView::OnEditingChar(int code) {
     if (code < 1 || code > 26 || code == code_backspace || code == code_tab || code == 13)
         return false;
@@ -305,6 +297,7 @@ void CVorlixCEView::EditLine(EditedLine& line, int code) {
 int CVorlixCEView::ReadLine(char* buffer, int max, int timeout) {
     int n = int(std::strlen(buffer));
     EditedLine line{buffer, n, max, n};
+    m_editedLine = &line;
     PlaceCaret();
     m_readingLine = true;
     m_waitingForInput = true;
@@ -315,6 +308,7 @@ int CVorlixCEView::ReadLine(char* buffer, int max, int timeout) {
         if (code == key_timeout || code == key_aborted || is_terminator(code)) break;
         EditLine(line, code);
     }
+    m_editedLine = nullptr;
     // The core goes on from the end of the line, whatever the caret's place.
     CursorTo(line, LineStart(line), line.length);
     buffer[line.length] = 0;

@@ -101,6 +101,58 @@ void Scrollback::GetRow(int index, int columns, char16_t* chars, CellAttribute* 
     std::copy_n(paragraph.attrs.begin() + row.start, row.length, attrs);
 }
 
+int Scrollback::TakeLastRows(int count, int columns, char16_t* chars, CellAttribute* attrs) {
+    int kept = RowCount(columns);
+    int taken = std::clamp(count, 0, kept);
+    for (int i = 0; i < taken; ++i) {
+        size_t at = size_t(count - taken + i) * size_t(columns);
+        GetRow(kept - taken + i, columns, chars + at, attrs + at);
+    }
+    if (taken > 0) DropRowsFrom(kept - taken);
+    return taken;
+}
+
+// Drops the rows at m_wrapColumns from index on: the paragraphs after that row's, and its own
+// text from that row on, or the whole paragraph where the row is its first.
+void Scrollback::DropRowsFrom(int index) {
+    WrappedRow first = m_wrapped[size_t(index)];
+    m_wrapped.erase(m_wrapped.begin() + index, m_wrapped.end());
+    while (m_dropped + m_paragraphs.size() - 1 > first.paragraph) {
+        m_storedRows -= m_paragraphs.back().rows;
+        m_paragraphs.pop_back();
+    }
+    Paragraph& paragraph = m_paragraphs.back();
+    if (first.start == 0) {
+        m_storedRows -= paragraph.rows;
+        m_paragraphs.pop_back();
+    } else {
+        size_t end = size_t(first.start);
+        while (end > 0 && paragraph.chars[end - 1] == u' ') --end;
+        paragraph.chars.resize(end);
+        paragraph.attrs.resize(end);
+    }
+    m_lastLength = m_wrapped.empty() ? 0 : m_wrapped.back().length;
+    m_lastColumns = m_wrapColumns;
+}
+
+bool Scrollback::PutBack(std::deque<Paragraph> paragraphs, int last_length, int last_columns) {
+    Clear();
+    int stored = 0;
+    for (const Paragraph& paragraph : paragraphs) {
+        if (paragraph.rows < 1 || paragraph.rows > paragraph_rows || paragraph.attrs.size() != paragraph.chars.size() ||
+            paragraph.chars.size() > size_t(paragraph.rows) * (widest_row + 1))
+            return false;
+        stored += paragraph.rows;
+    }
+    if (!paragraphs.empty() && stored - paragraphs.front().rows >= kept_rows) return false;
+    if (last_columns < 0 || last_columns > widest_row || last_length < 0 || last_length > last_columns) return false;
+    m_paragraphs = std::move(paragraphs);
+    m_storedRows = stored;
+    m_lastLength = m_paragraphs.empty() ? 0 : last_length;
+    m_lastColumns = last_columns;
+    return true;
+}
+
 void Scrollback::Clear() {
     m_paragraphs.clear();
     m_wrapped.clear();

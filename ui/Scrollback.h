@@ -19,6 +19,15 @@ public:
     static constexpr int kept_rows = 5000;
     // A paragraph that grows longer than this is closed, so that one paragraph stays small.
     static constexpr int paragraph_rows = 100;
+    // The widest row that a paragraph takes, in cells.
+    static constexpr int widest_row = 255;
+
+    struct Paragraph {
+        std::u16string chars;
+        std::vector<CellAttribute> attrs;
+        CellAttribute blank;  // the attribute of the cells after its text
+        int rows;             // rows it came in
+    };
 
     // A row as it leaves the lower window, columns cells wide. A row that goes on with the
     // word that did not fit on the row before it (as the story's word wrap leaves it)
@@ -31,15 +40,23 @@ public:
     int RowAfterRewrap(int index, int columns, int new_columns);
     // Row index (0 the oldest) wrapped at columns, filled with blanks to that width.
     void GetRow(int index, int columns, char16_t* chars, CellAttribute* attrs);
+    // Takes the last count rows at columns (fewer when fewer are kept) out of the scrollback,
+    // into chars and attrs, which hold count rows of columns cells: the rows taken fill the
+    // last of them. The paragraph that the first row taken starts inside keeps its earlier
+    // rows and goes on with the next row added, as it would have before. Gives the rows taken.
+    int TakeLastRows(int count, int columns, char16_t* chars, CellAttribute* attrs);
     void Clear();
 
+    // What is kept, as a position file keeps it: the paragraphs, and the length and width of
+    // the last row added, which the next row may continue.
+    const std::deque<Paragraph>& Paragraphs() const { return m_paragraphs; }
+    int LastLength() const { return m_lastLength; }
+    int LastColumns() const { return m_lastColumns; }
+    // Puts back what those gave; false, and nothing kept, for paragraphs that AddRow could
+    // not have left (more rows than the bound, a paragraph longer than its rows hold).
+    bool PutBack(std::deque<Paragraph> paragraphs, int last_length, int last_columns);
+
 private:
-    struct Paragraph {
-        std::u16string chars;
-        std::vector<CellAttribute> attrs;
-        CellAttribute blank;  // the attribute of the cells after its text
-        int rows;             // rows it came in
-    };
     struct WrappedRow {
         size_t paragraph;  // counted from the first paragraph ever kept
         int start, length;
@@ -47,6 +64,7 @@ private:
 
     void Wrap(size_t paragraph);
     void DropOldest();
+    void DropRowsFrom(int index);
 
     std::deque<Paragraph> m_paragraphs;
     size_t m_dropped = 0;    // paragraphs dropped so far: the number of m_paragraphs.front()

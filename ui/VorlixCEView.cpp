@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <new>
 
+#include "core/machine.h"
 #include "core/text.h"
 #include "host/host.h"
 #include "host/host_common.h"
@@ -35,6 +36,12 @@ platform::Colour rgb_of(int colour, bool background) {
 // A Z-machine colour number as a cell keeps it: the named colours as they are, anything else
 // (the default, a number beyond the table) as the default.
 int cell_colour(int colour) { return colour >= first_colour && colour <= last_colour ? colour : 0; }
+
+// The cells of a row up to its last character that is not a blank, among the first cells.
+int text_length(const char16_t* row, int cells) {
+    while (cells > 0 && row[cells - 1] == u' ') --cells;
+    return cells;
+}
 
 }  // namespace
 
@@ -598,26 +605,105 @@ void CVorlixCEView::ResizeGrid(int lower_top) {
 void CVorlixCEView::MoveCells(std::unique_ptr<char16_t[]> chars, std::unique_ptr<CellAttribute[]> attrs,
                               int columns, int rows, int lower_top) {
     size_t cells = size_t(columns) * size_t(rows);
-    std::lock_guard lock(m_gridLock);
+    {
+        std::lock_guard lock(m_gridLock);
+        CellAttribute blank = CellAttribute(m_colour * 16 + m_style);
+        std::fill_n(chars.get(), cells, u' ');
+        std::fill_n(attrs.get(), cells, blank);
+        lower_top = std::clamp(lower_top, 0, m_rows);
+        int new_lower_top = std::min(lower_top, rows);
+        for (int r = 0; r < new_lower_top; ++r) CopyRow(r, chars.get(), attrs.get(), r, columns);
+        // Version 6 stories lay out their own windows: their cells stay where they are.
+        if (columns != m_columns && header.version != 6 && lower_top < m_rows)
+            RewrapLowerWindow(chars.get(), attrs.get(), columns, rows, lower_top);
+        else
+            MoveLowerWindow(chars.get(), attrs.get(), columns, rows, lower_top);
+        m_cursorRow = std::min(m_cursorRow, rows - 1);
+        m_cursorColumn = std::min(m_cursorColumn, columns);
+        m_chars = std::move(chars);
+        m_attrs = std::move(attrs);
+        SetRows(columns, rows);
+        m_dirty = true;
+    }
+    // The line being typed, laid out again from where it now starts.
+    if (m_editedLine) EchoFrom(*m_editedLine, m_cursorRow * m_columns + m_cursorColumn, 0, 0);
+}
+
+// Under m_gridLock: blanks count cells from cell on, row after row, as far as the grid goes.
+void CVorlixCEView::BlankRun(int cell, int count) {
     CellAttribute blank = CellAttribute(m_colour * 16 + m_style);
-    std::fill_n(chars.get(), cells, u' ');
-    std::fill_n(attrs.get(), cells, blank);
-    lower_top = std::clamp(lower_top, 0, m_rows);
+    for (int end = cell + count; cell < end && cell / m_columns < m_rows;) {
+        int row = cell / m_columns, column = cell % m_columns;
+        int last = std::min(m_columns - 1, column + end - cell - 1);
+        BlankCells(row, column, last, blank);
+        cell += last - column + 1;
+    }
+}
+
+// Under m_gridLock: row from of the grid into row to of new arrays columns wide, cut to them.
+void CVorlixCEView::CopyRow(int from, char16_t* chars, CellAttribute* attrs, int to, int columns) {
+    int width = std::min(columns, m_columns);
+    std::copy_n(CharRow(from), width, &chars[size_t(to) * size_t(columns)]);
+    std::copy_n(AttrRow(from), width, &attrs[size_t(to) * size_t(columns)]);
+}
+
+// Under m_gridLock: the lower window's rows kept from the bottom, each cut to the new width,
+// with the cursor; the rows that no longer fit go to the scrollback.
+void CVorlixCEView::MoveLowerWindow(char16_t* chars, CellAttribute* attrs, int columns, int rows, int lower_top) {
     int new_lower_top = std::min(lower_top, rows);
     int grown = rows - m_rows;
-    int width = std::min(columns, m_columns);
-    KeepRows(lower_top, std::min(new_lower_top - grown, m_rows) - lower_top);  // the rows that no longer fit
-    for (int r = 0; r < rows; ++r) {
-        int from = r < new_lower_top ? r : r - grown;
-        if (r >= new_lower_top && (from < lower_top || from >= m_rows)) continue;  // a new row
-        std::copy_n(CharRow(from), width, &chars[size_t(r) * columns]);
-        std::copy_n(AttrRow(from), width, &attrs[size_t(r) * columns]);
-    }
+    KeepRows(lower_top, std::min(new_lower_top - grown, m_rows) - lower_top);
+    for (int r = std::max(new_lower_top, lower_top + grown); r < std::min(rows, m_rows + grown); ++r)
+        CopyRow(r - grown, chars, attrs, r, columns);
     if (m_cursorRow >= lower_top) m_cursorRow = std::clamp(m_cursorRow + grown, new_lower_top, rows - 1);
-    m_cursorRow = std::min(m_cursorRow, rows - 1);
-    m_cursorColumn = std::min(m_cursorColumn, columns);
-    m_chars = std::move(chars);
-    m_attrs = std::move(attrs);
-    SetRows(columns, rows);
-    m_dirty = true;
+}
+
+// Under m_gridLock: the lower window's text laid out again at another width. Its rows up to
+// where the text ends (the cursor, or the start of the line being typed) join the
+// scrollback's paragraphs, and the rows above the end are filled again from the scrollback's
+// last rows at the new width, which so are not kept twice. The end's row stays the same
+// number of rows above the window's foot, and keeps the text before the end as it is when
+// that fits the new width, so that the story goes on where the screen model expects it.
+// The rows below the end are kept as MoveLowerWindow keeps them; the line being typed is
+// left out, to be echoed again.
+void CVorlixCEView::RewrapLowerWindow(char16_t* chars, CellAttribute* attrs, int columns, int rows, int lower_top) {
+    int new_lower_top = std::min(lower_top, rows);
+    int end_row = m_rows - 1, end_column = m_columns;  // with the cursor elsewhere, the window's end
+    if (m_cursorRow >= lower_top) {
+        int end = m_editedLine ? LineStart(*m_editedLine) : m_cursorRow * m_columns + m_cursorColumn;
+        end_row = std::clamp(end / m_columns, lower_top, m_rows - 1);
+        end_column = std::clamp(end - end_row * m_columns, 0, m_columns);
+        if (m_editedLine) BlankRun(end_row * m_columns + end_column, CellOffset(*m_editedLine, m_editedLine->length));
+    }
+    int new_end_row = std::clamp(end_row + rows - m_rows, new_lower_top, rows - 1);
+    bool end_row_fits = end_column <= columns;
+    if (!end_row_fits && end_column < m_columns) BlankCells(end_row, end_column, m_columns - 1, AttrRow(end_row)[end_column]);
+
+    int scrolled_top = 0;  // scrolled back: the index of the top row shown, at the old width
+    if (m_scrolledBack > 0) {
+        int kept = ScrollbackRows();
+        scrolled_top = kept - std::min(m_scrolledBack, kept);
+    }
+    for (int r = lower_top; r < end_row + (end_row_fits ? 0 : 1); ++r)
+        m_scrollback.AddRow(CharRow(r), AttrRow(r), m_columns);
+    int refilled = new_end_row - new_lower_top + (end_row_fits ? 0 : 1);
+    size_t first_refilled = size_t(new_lower_top) * size_t(columns);
+    m_scrollback.TakeLastRows(refilled, columns, chars + first_refilled, attrs + first_refilled);
+    if (m_scrolledBack > 0) {
+        int moved = m_scrollback.RowAfterRewrap(scrolled_top, m_columns, columns);
+        m_scrolledBack = std::max(m_scrollback.RowCount(columns) - moved, 1);
+    }
+    m_scrollColumns = columns;
+    m_lowerTop = new_lower_top;
+
+    int moved_down = new_end_row - end_row;
+    for (int r = new_end_row + (end_row_fits ? 0 : 1); r < std::min(rows, m_rows + moved_down); ++r)
+        CopyRow(r - moved_down, chars, attrs, r, columns);
+    int column = end_column;
+    if (!end_row_fits) {  // the end follows its text on the row that now holds it, blanks and all
+        const char16_t* row = &chars[size_t(new_end_row) * size_t(columns)];
+        column = std::min(text_length(row, columns) + end_column - text_length(CharRow(end_row), end_column), columns);
+    }
+    m_cursorRow = new_end_row;
+    m_cursorColumn = column;
 }

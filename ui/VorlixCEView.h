@@ -128,7 +128,8 @@ public:
     // records the client area's new size; the interpreter thread gives the grid that size at
     // its next wait for input, keeping the rows above lower_top from the top and the rows
     // from lower_top on from the bottom; the lower window's rows that no longer fit go to the
-    // scrollback.
+    // scrollback. At another width the lower window's text is wrapped again, as paragraphs,
+    // with the scrollback's (RewrapLowerWindow).
     void OnSize(int width, int height);
     bool SizeChanged() const { return m_sizeChanged; }
     void ResizeGrid(int lower_top) override;
@@ -188,7 +189,14 @@ private:
     int m_lowerTop = 0;      // the lower window's top row, as its last scroll showed it
 
     // The line editor (LineEditor.cpp).
-    struct EditedLine;
+    // The line being edited: its text in the caller's buffer and the caret's index in it.
+    struct EditedLine {
+        char* text;
+        int length;
+        int max;
+        int caret;
+    };
+    EditedLine* m_editedLine = nullptr;  // interpreter thread: the line that a read edits
     bool OnEditingChar(int code);
     bool OnEditingKey(int virtual_key, intptr_t modifiers);
     void EditLine(EditedLine& line, int code);
@@ -220,6 +228,10 @@ private:
     // The cells into new arrays of columns x rows, as ResizeGrid describes.
     void MoveCells(std::unique_ptr<char16_t[]> chars, std::unique_ptr<CellAttribute[]> attrs,
                    int columns, int rows, int lower_top);
+    void CopyRow(int from, char16_t* chars, CellAttribute* attrs, int to, int columns);
+    void MoveLowerWindow(char16_t* chars, CellAttribute* attrs, int columns, int rows, int lower_top);
+    void RewrapLowerWindow(char16_t* chars, CellAttribute* attrs, int columns, int rows, int lower_top);
+    void BlankRun(int cell, int count);
     int m_style = 0;
     int m_colour = default_colour;
     platform::FontHandle m_font = 0;

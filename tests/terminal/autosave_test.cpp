@@ -101,13 +101,15 @@ TEST_F(AutosaveTest, EachWayOutKeepsTheScreenAndTheHalfTypedLine) {
     }
 }
 
-// The terminal is smaller now: the screen's top rows stay at the top, the lower window's last
-// rows at the bottom, and the line goes on where it stood.
+// The terminal is smaller now: the screen's top rows stay at the top, the lower window's text
+// is wrapped again at the bottom, and the line goes on where it stood.
 TEST_F(AutosaveTest, AScreenOfAnotherSizeIsFittedToTheTerminal) {
     PlayThreeMovesAndLeave("lantern.z5", "C-q");
     Start("lantern.z5", 60, 18);
     ASSERT_TRUE(Shows("\n>loo\n"));
-    EXPECT_TRUE(Shows("\nflowerpot stands beside it."));
+    // The paragraph wrapped again at the narrower width, not cut.
+    EXPECT_TRUE(Shows("\nAn overgrown garden. Nettles crowd a stone bench,\nand a cracked flowerpot stands beside it. The\n"
+                      "kitchen door is to the south.\n>loo\n"));
     EXPECT_EQ(tmux->CursorRow(), 16);
     EXPECT_EQ(tmux->CursorColumn(), 4);
     tmux->Type("k");
