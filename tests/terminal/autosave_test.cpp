@@ -109,7 +109,7 @@ TEST_F(AutosaveTest, AScreenOfAnotherSizeIsFittedToTheTerminal) {
     ASSERT_TRUE(Shows("\n>loo\n"));
     // The paragraph wrapped again at the narrower width, not cut.
     EXPECT_TRUE(Shows("\nAn overgrown garden. Nettles crowd a stone bench,\nand a cracked flowerpot stands beside it. The\n"
-                      "kitchen door is to the south.\n>loo\n"));
+                      "kitchen door is to the south.\n\n>loo\n"));
     EXPECT_EQ(tmux->CursorRow(), 16);
     EXPECT_EQ(tmux->CursorColumn(), 4);
     tmux->Type("k");
