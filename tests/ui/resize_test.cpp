@@ -1,6 +1,9 @@
 // resize_test.cpp: the grid takes a new size at the interpreter's wait for input, the upper
 // window's rows kept from the top and the lower window's from the bottom, with the line that
 // is being typed.
+#include <string>
+#include <vector>
+
 #include "core/windows.h"
 #include "tests/ui/view_fixture.h"
 
@@ -51,4 +54,102 @@ TEST_F(ResizeTest, ATallerNarrowerScreenOpensBlankRowsAboveTheLowerWindow) {
     view().GetCursor(row, column);
     EXPECT_EQ(row, 7);
     EXPECT_EQ(column, 2);
+}
+
+// The lower window's text wrapped again at another width: a status row over five rows, 20
+// columns wide, whose rows go on from the top of the lower window; the line read starts
+// after the last row.
+class RewrapTest : public ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        current = &windows[0];
+        windows[0].y_pos = 2;
+        view().PutString("status");
+    }
+    void Write(const std::vector<std::string>& lower_rows) {
+        for (size_t r = 0; r < lower_rows.size(); ++r) {
+            view().SetCursor(int(r) + 1, 0, false);
+            view().PutString(lower_rows[r].c_str());
+        }
+    }
+    void Resize(int new_columns) {
+        view().OnSize(new_columns, rows);
+        ASSERT_TRUE(backend.PumpUntil([&] { return int(view().GridText().at(0).size()) == new_columns; }));
+        WaitUntilBlocked();
+    }
+    // The lower window's text, a row at a time ("|" after each): the rows kept in the
+    // scrollback, oldest first, then the screen's.
+    std::string Text() {
+        platform::ScrollState state = view().GetScrollState();
+        int kept = state.total_rows - state.visible_rows;
+        std::string text;
+        for (int i = 0; i < kept; ++i) {
+            view().ScrollTo(i);
+            text += view().TextBetween(1, 0, 1, view().GetColumns() - 1) + "|";
+        }
+        view().ScrollTo(state.total_rows);
+        for (int r = 1; r < rows; ++r) text += Row(r) + "|";
+        return text;
+    }
+};
+
+TEST_F(RewrapTest, TheLowerWindowIsWrappedAgainAsParagraphsAtAnotherWidth) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lower_rows;  // written at 20 columns
+        std::string typed;
+        std::vector<int> widths;  // the screen's widths in turn
+        std::string text;         // then: the scrollback's rows and the screen's
+        int cursor_row, cursor_column;
+    } cases[] = {
+        // The prompt's row stays where it was, and what no longer fits above it is kept.
+        {"a paragraph cut mid-word", {"An old brass lamp", "lies here, unlit.", ">"}, "", {12},
+         "An old brass|lamp lies|here, unlit.|>|||", 3, 1},
+        {"a prompt with typed text", {"You see a lamp.", ">"}, "take la", {10},
+         "You see a|lamp.|>take la||||", 2, 8},
+        // The line being typed is laid out as its echo is, a character a cell.
+        {"a typed line longer than the new width", {"Dark.", ">"}, "take the lamp", {8},
+         "Dark.|>take th|e lamp|||", 3, 6},
+        {"an empty row between paragraphs", {"A cold morning in", "the garden.", "", "Taken.", ">"}, "",
+         {11}, "A cold|morning in|the garden.||Taken.|>|", 5, 1},
+        // A wider screen takes rows back from the scrollback.
+        {"a hyphen at the edge", {"A path runs north-", "south here.", ">"}, "", {30},
+         "|A path runs north-south here.|>|||", 3, 1},
+        {"narrower, then wider again", {"An old brass lamp", "lies here, unlit.", ">"}, "", {12, 20},
+         "An old brass lamp|lies here, unlit.|>|||", 3, 1},
+        // Text before the cursor that is wider than the screen is wrapped with the rest,
+        // and the cursor follows it, after the blank.
+        {"a prompt wider than the new width", {"Well?", "What now, friend? "}, "", {12},
+         "Well?|What now,|friend?||||", 2, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Write(c.lower_rows);
+        StartLine(40);
+        Type(c.typed);
+        for (int width : c.widths) Resize(width);
+        EXPECT_EQ(Text(), c.text);
+        int row, column;
+        view().GetCursor(row, column);
+        EXPECT_EQ(row, c.cursor_row);
+        EXPECT_EQ(column, c.cursor_column);
+        Type("\r");
+        EXPECT_EQ(FinishRead(), 13);
+        EXPECT_EQ(line, c.typed);
+    }
+}
+
+// A paragraph that scrolled off in part is one paragraph with its rows on the screen.
+TEST_F(RewrapTest, AParagraphPartlyInTheScrollbackIsWrappedWhole) {
+    Write({"Rain falls on the", "roofs of the town", "and on the river", "that runs by it.", ">"});
+    view().ScrollArea(1, 0, rows - 1, columns - 1, 2);  // its first two rows leave the screen
+    view().SetCursor(3, 1, false);
+    StartLine(40);
+    Resize(40);
+    EXPECT_EQ(Text(), "Rain falls on the roofs of the town and|on the river that runs by it.|>|||");
+    Resize(20);
+    EXPECT_EQ(Text(), "Rain falls on the|roofs of the town|and on the river|that runs by it.|>|||");
 }
