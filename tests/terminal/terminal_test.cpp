@@ -526,6 +526,30 @@ TEST_F(TerminalTest, ZorkIsOpeningIsReadAgainAfterThirtyMoves) {
     EXPECT_TRUE(Hides("The Great Underground Empire"));
 }
 
+// Lantern at 80 x 25, narrowed to 50 columns while a line is typed: the paragraphs on the
+// screen and in the scrollback are wrapped again at the new width (the compass keeps its
+// columns beside the story's), and the line goes on where it stands.
+TEST_F(TerminalTest, ANarrowerTerminalWrapsTheParagraphsAgainWhileALineIsTyped) {
+    Start("lantern.z5");
+    for (const char* command : {"take note", "read note", "open drawer", "take matches"}) ASSERT_TRUE(Command(command));
+    ASSERT_TRUE(Prompt());
+    tmux->Type("take la");
+    ASSERT_TRUE(Shows("the cellar is black as pitch.\""));
+    tmux->Resize(50, 25);
+    EXPECT_TRUE(Shows("\nThe note reads, in a hurried hand: \"The\nbell is in the chest in the cellar. Ring\n"
+                      "it under the open sky and all will be\nwell. Take a light: the cellar is black as\npitch.\"\n"));
+    EXPECT_TRUE(Shows("\nYou open the drawer. Inside you find a box\nof matches.\n"));
+    EXPECT_TRUE(tmux->WaitForPrompt(">take la")) << tmux->Screen();
+    tmux->Keys("PPage");
+    EXPECT_TRUE(Shows("\nA low kitchen under blackened beams. The\nhearth is cold. A trapdoor is set into the\n"
+                      "flagstones. A door leads north into the\ngarden and another east to the shed.\n"));
+    EXPECT_TRUE(Shows("A cold morning, and the house is silent."));
+    tmux->Keys("NPage");
+    ASSERT_TRUE(Hides("[Scrolled back "));
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows(">take la\nI don't know the word \"la\".\n"));
+}
+
 // Zork I at 80 x 25: a shorter terminal hands the replies that no longer fit to the
 // scrollback, and Page Up finds them in order.
 TEST_F(TerminalTest, AShorterTerminalKeepsTheRowsItNoLongerHolds) {
