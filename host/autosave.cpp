@@ -209,7 +209,7 @@ bool parse_position(const std::vector<zbyte>& data, Position& position) {
 // The longest file that a position of this story can take.
 size_t longest_position() {
     return identity_size + read_size + windows_size + random_size + 4 + 11 + 2 * stack_size + 2 * size_t(header.dynamic_size) +
-           4 + 12 + 4 * 255 * 255 + 2 + max_input_line;
+           4 + longest_kept_screen + 2 + max_input_line;
 }
 
 enum class Found { none, usable, unusable };

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The most bytes that HostView::KeepScreen appends: the screen and its scrollback.
+constexpr size_t longest_kept_screen = size_t(8) << 20;
+
 // The view's operations, 0-based cells.
 class HostView {
 public:

@@ -136,7 +136,6 @@ void Scrollback::DropRowsFrom(int index) {
 }
 
 bool Scrollback::PutBack(std::deque<Paragraph> paragraphs, int last_length, int last_columns) {
-    Clear();
     int stored = 0;
     for (const Paragraph& paragraph : paragraphs) {
         if (paragraph.rows < 1 || paragraph.rows > paragraph_rows || paragraph.attrs.size() != paragraph.chars.size() ||
@@ -146,6 +145,7 @@ bool Scrollback::PutBack(std::deque<Paragraph> paragraphs, int last_length, int 
     }
     if (!paragraphs.empty() && stored - paragraphs.front().rows >= kept_rows) return false;
     if (last_columns < 0 || last_columns > widest_row || last_length < 0 || last_length > last_columns) return false;
+    Clear();
     m_paragraphs = std::move(paragraphs);
     m_storedRows = stored;
     m_lastLength = m_paragraphs.empty() ? 0 : last_length;

@@ -1,7 +1,10 @@
 // ViewScreen.cpp: the view's screen as bytes and back, for the autosave: the grid's size, the
-// cursor, the style and colour, then each cell's character and attribute, all 16-bit big-endian.
-// A screen of another size goes back as the grid was when it had that size, and is then
-// resized to the grid's own.
+// cursor, the style and colour, then each cell's character and attribute; then the
+// scrollback: its format, the length and width of its last row, its paragraphs' count, and
+// each paragraph's length, rows, blank attribute, attribute runs (count, attribute) and
+// characters. All 16-bit big-endian. A screen without the scrollback (an older file) goes back
+// with an empty scrollback. A screen of another size goes back as the grid was when it had
+// that size, and is then resized to the grid's own.
 #include "ui/VorlixCEView.h"
 
 #include <memory>
@@ -11,6 +14,15 @@
 namespace {
 
 constexpr size_t screen_fields = 6;
+constexpr unsigned scrollback_format = 1;
+constexpr size_t scrollback_fields = 4, paragraph_fields = 4;
+
+// The most that the scrollback's part takes: a paragraph holds at most widest_row + 1 cells a
+// row, one attribute run a cell, and the rows kept are fewer than kept_rows + paragraph_rows.
+constexpr size_t longest_scrollback =
+    2 * scrollback_fields + size_t(Scrollback::kept_rows + Scrollback::paragraph_rows) *
+                                (2 * paragraph_fields + 6 * size_t(Scrollback::widest_row + 1));
+static_assert(2 * screen_fields + 4 * 255 * 255 + longest_scrollback <= longest_kept_screen);
 
 void append_word(std::vector<uint8_t>& out, unsigned value) {
     out.push_back(uint8_t(value >> 8));
@@ -18,6 +30,78 @@ void append_word(std::vector<uint8_t>& out, unsigned value) {
 }
 
 unsigned word_at(const uint8_t* p) { return unsigned(p[0] << 8 | p[1]); }
+
+// Reads words, never past the end of the data.
+class WordReader {
+public:
+    WordReader(const uint8_t* data, size_t size) : m_at(data), m_end(data + size) {}
+    bool Has(size_t words) const { return size_t(m_end - m_at) / 2 >= words; }
+    unsigned Word() {
+        unsigned value = word_at(m_at);
+        m_at += 2;
+        return value;
+    }
+    bool AtEnd() const { return m_at == m_end; }
+
+private:
+    const uint8_t* m_at;
+    const uint8_t* m_end;
+};
+
+void append_paragraph(std::vector<uint8_t>& out, const Scrollback::Paragraph& paragraph) {
+    std::vector<std::pair<unsigned, CellAttribute>> runs;
+    for (CellAttribute attr : paragraph.attrs) {
+        if (runs.empty() || runs.back().second != attr) runs.push_back({0, attr});
+        ++runs.back().first;
+    }
+    for (unsigned value : {unsigned(paragraph.chars.size()), unsigned(paragraph.rows), unsigned(paragraph.blank),
+                           unsigned(runs.size())})
+        append_word(out, value);
+    for (auto [count, attr] : runs) {
+        append_word(out, count);
+        append_word(out, attr);
+    }
+    for (char16_t c : paragraph.chars) append_word(out, c);
+}
+
+void append_scrollback(std::vector<uint8_t>& out, const Scrollback& scrollback) {
+    const std::deque<Scrollback::Paragraph>& paragraphs = scrollback.Paragraphs();
+    for (unsigned value : {scrollback_format, unsigned(scrollback.LastLength()), unsigned(scrollback.LastColumns()),
+                           unsigned(paragraphs.size())})
+        append_word(out, value);
+    for (const Scrollback::Paragraph& paragraph : paragraphs) append_paragraph(out, paragraph);
+}
+
+// A paragraph whose lengths all fit what remains of the data; the scrollback judges the rest.
+bool read_paragraph(WordReader& in, Scrollback::Paragraph& paragraph) {
+    if (!in.Has(paragraph_fields)) return false;
+    size_t length = in.Word();
+    paragraph.rows = int(in.Word());
+    paragraph.blank = CellAttribute(in.Word());
+    size_t runs = in.Word();
+    if (!in.Has(2 * runs)) return false;
+    for (size_t i = 0; i < runs; ++i) {
+        size_t count = in.Word();
+        CellAttribute attr = CellAttribute(in.Word());
+        if (count == 0 || count > length - paragraph.attrs.size()) return false;
+        paragraph.attrs.insert(paragraph.attrs.end(), count, attr);
+    }
+    if (paragraph.attrs.size() != length || !in.Has(length)) return false;
+    for (size_t i = 0; i < length; ++i) paragraph.chars += char16_t(in.Word());
+    return true;
+}
+
+bool read_scrollback(WordReader& in, std::deque<Scrollback::Paragraph>& paragraphs, int& last_length,
+                     int& last_columns) {
+    if (!in.Has(scrollback_fields) || in.Word() != scrollback_format) return false;
+    last_length = int(in.Word());
+    last_columns = int(in.Word());
+    size_t count = in.Word();
+    if (!in.Has(paragraph_fields * count)) return false;
+    for (size_t i = 0; i < count; ++i)
+        if (!read_paragraph(in, paragraphs.emplace_back())) return false;
+    return in.AtEnd();
+}
 
 }  // namespace
 
@@ -33,6 +117,7 @@ void CVorlixCEView::KeepScreen(std::vector<uint8_t>& out) {
             append_word(out, attrs[column]);
         }
     }
+    append_scrollback(out, m_scrollback);
 }
 
 bool CVorlixCEView::PutBackScreen(const uint8_t* data, size_t size, int lower_top) {
@@ -41,9 +126,14 @@ bool CVorlixCEView::PutBackScreen(const uint8_t* data, size_t size, int lower_to
     int cursor_row = int(word_at(data + 4)), cursor_column = int(word_at(data + 6));
     int style = int(word_at(data + 8)), colour = int(word_at(data + 10));
     size_t cells = size_t(columns) * size_t(rows);
-    if (columns < 1 || rows < 1 || columns > 255 || rows > 255 || size != 2 * screen_fields + 4 * cells ||
-        cursor_row >= rows || cursor_column >= columns || style > 15 || colour > 255)
+    size_t screen_size = 2 * screen_fields + 4 * cells;
+    if (columns < 1 || rows < 1 || columns > 255 || rows > 255 || size < screen_size || cursor_row >= rows ||
+        cursor_column >= columns || style > 15 || colour > 255)
         return false;
+    std::deque<Scrollback::Paragraph> paragraphs;
+    int last_length = 0, last_columns = 0;
+    WordReader scrollback(data + screen_size, size - screen_size);
+    if (!scrollback.AtEnd() && !read_scrollback(scrollback, paragraphs, last_length, last_columns)) return false;
     std::unique_ptr<char16_t[]> chars(new (std::nothrow) char16_t[cells]);
     std::unique_ptr<CellAttribute[]> attrs(new (std::nothrow) CellAttribute[cells]);
     if (!chars || !attrs) return false;
@@ -55,6 +145,9 @@ bool CVorlixCEView::PutBackScreen(const uint8_t* data, size_t size, int lower_to
     int grid_columns = m_columns, grid_rows = m_rows;
     {
         std::lock_guard lock(m_gridLock);
+        if (!m_scrollback.PutBack(std::move(paragraphs), last_length, last_columns)) return false;
+        m_scrolledBack = 0;
+        m_lowerTop = lower_top;
         m_chars = std::move(chars);
         m_attrs = std::move(attrs);
         SetRows(columns, rows);

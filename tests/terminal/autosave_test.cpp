@@ -118,6 +118,30 @@ TEST_F(AutosaveTest, AScreenOfAnotherSizeIsFittedToTheTerminal) {
     Leave();
 }
 
+// The scrollback is kept with the screen: after enough moves that the opening has scrolled
+// away, the story comes back at a narrower terminal and Page Up finds the first room's text,
+// wrapped at the new width.
+TEST_F(AutosaveTest, TheScrollbackComesBackWithThePosition) {
+    Start("lantern.z5");
+    for (const char* command : {"take note", "read note", "open drawer", "take matches", "east", "take lantern",
+                                "light lantern", "look", "inventory"})
+        ASSERT_TRUE(Command(command));
+    ASSERT_TRUE(Shows("Moves: 9"));
+    ASSERT_TRUE(tmux->WaitWithout("A cold morning")) << tmux->Screen();
+    Leave();
+    Start("lantern.z5", 60, 25);
+    ASSERT_TRUE(Shows("\n>inventory\nYou are carrying a brass lantern, a box of matches\nand a note.\n"));
+    for (int i = 0; i < 6 && !tmux->WaitFor("A cold morning", 300); ++i) tmux->Keys("PPage");
+    EXPECT_TRUE(Shows("A cold morning, and the house is silent."));
+    EXPECT_TRUE(Shows("\nKitchen\nA low kitchen under blackened beams. The hearth is\ncold. A trapdoor is set into the flagstones. A door\n"));
+    EXPECT_TRUE(Shows("[Scrolled back "));
+    tmux->Keys("NPage NPage NPage NPage NPage NPage");
+    ASSERT_TRUE(tmux->WaitWithout("[Scrolled back ")) << tmux->Screen();
+    ASSERT_TRUE(Command("west"));
+    EXPECT_TRUE(Shows("Moves: 10"));
+    Leave();
+}
+
 TEST_F(AutosaveTest, NewGameStartsAnewAndAStoryThatEndsRemovesItsPosition) {
     PlayThreeMovesAndLeave("lantern.z5", "C-q");
     Start("lantern.z5");

@@ -212,6 +212,49 @@ TEST_F(ScrollbackViewTest, AShorterScreenWhileScrolledBackShowsTheSameRows) {
     EXPECT_EQ(view().TextBetween(1, 0, 2, columns - 1), "line 12\nline 13");
 }
 
+// The screen as the position file keeps it, with the scrollback after the cells: an older
+// file without it loads with an empty scrollback, and a damaged one is refused whole, the
+// grid and the scrollback left as they were.
+TEST_F(ScrollbackViewTest, TheKeptScreenHoldsTheScrollbackAndADamagedOneIsRefusedWhole) {
+    constexpr size_t scrollback_at = 12 + 4 * columns * rows;
+    constexpr size_t first_paragraph = scrollback_at + 8;
+    struct Case {
+        const char* name;
+        void (*spoil)(std::vector<uint8_t>& bytes);
+        bool taken;
+        int kept_rows;  // in the scrollback afterwards
+    } cases[] = {
+        {"as kept", [](std::vector<uint8_t>&) {}, true, 15},
+        {"an older file, without the scrollback", [](std::vector<uint8_t>& bytes) { bytes.resize(scrollback_at); }, true, 0},
+        {"a format to come", [](std::vector<uint8_t>& bytes) { bytes[scrollback_at + 1] = 2; }, false, 16},
+        {"cut inside the last paragraph", [](std::vector<uint8_t>& bytes) { bytes.resize(bytes.size() - 2); }, false, 16},
+        {"a word after the end", [](std::vector<uint8_t>& bytes) { bytes.insert(bytes.end(), {0, 0}); }, false, 16},
+        {"a paragraph longer than the file",
+         [](std::vector<uint8_t>& bytes) { bytes[first_paragraph] = bytes[first_paragraph + 1] = 0xFF; }, false, 16},
+        {"more paragraphs than the file holds", [](std::vector<uint8_t>& bytes) { bytes[scrollback_at + 6] = 0x40; }, false, 16},
+        {"a paragraph of no rows", [](std::vector<uint8_t>& bytes) { bytes[first_paragraph + 3] = 0; }, false, 16},
+        {"attribute runs that do not cover the paragraph",
+         [](std::vector<uint8_t>& bytes) { bytes[first_paragraph + 9] = 1; }, false, 16},
+    };
+    std::vector<uint8_t> kept;
+    view().KeepScreen(kept);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        AddLine("line 20");
+        std::vector<uint8_t> bytes = kept;
+        c.spoil(bytes);
+        EXPECT_EQ(view().PutBackScreen(bytes.data(), bytes.size(), 1), c.taken);
+        EXPECT_EQ(Row(rows - 1), c.taken ? "line 19" : "line 20");
+        platform::ScrollState state = view().GetScrollState();
+        EXPECT_EQ(state.total_rows - state.visible_rows, c.kept_rows);
+        if (c.kept_rows == 0) continue;
+        view().ScrollTo(0);
+        EXPECT_EQ(view().TextBetween(1, 0, 1, columns - 1), "line 0");
+    }
+}
+
 class ScrollbackStoryTest : public AppTest {};
 
 // Zork I after thirty moves: its opening has long left the screen, and scrolling back to the
