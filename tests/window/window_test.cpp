@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QClipboard>
@@ -173,6 +174,7 @@ private slots:
     void theWheelAndTheScrollBarScrollBack();
     void ctrlPlusAndMinusChangeTheViewsSizeInCells();
     void biggerTextReachesTheStoryAndTheSettings();
+    void zoomedTextIsWrappedAgainAsParagraphs();
     void aWideWindowKeepsTheTextAHundredColumnsWide_data();
     void aWideWindowKeepsTheTextAHundredColumnsWide();
 };
@@ -964,6 +966,37 @@ void WindowTest::biggerTextReachesTheStoryAndTheSettings() {
     again.Start(settings);
     QVERIFY(again.OpenLantern());
     QVERIFY(static_cast<platform::window::ViewWidget&>(again.ViewWidget()).Zoom() > 1);
+}
+
+// Lantern zoomed in with Ctrl+plus while a line is typed: the note's paragraph is wrapped again
+// at the narrower grid, every word kept, and the line goes on after the prompt.
+void WindowTest::zoomedTextIsWrappedAgainAsParagraphs() {
+    const QString note = QStringLiteral("The note reads, in a hurried hand: \"The bell is in the chest in the cellar. Ring it "
+                                        "under the open sky and all will be well. Take a light: the cellar is black as pitch.\"");
+    WindowSession session;
+    session.Start(Settings(QStringLiteral("ShowComp=0\n")));
+    QVERIFY(session.OpenLantern());
+    for (const char* command : {"take note", "read note"}) {
+        QVERIFY(session.WaitForPrompt());
+        session.Type(QString::fromUtf8(command));
+        session.Key(Qt::Key_Return);
+    }
+    QVERIFY(session.WaitFor(QStringLiteral("pitch.\"")));
+    session.Type(QStringLiteral("take la"));
+    for (int i = 0; i < 4; ++i) session.Key(Qt::Key_Plus, Qt::ControlModifier);
+    CVorlixCEView& view = session.App().View();
+    QVERIFY(session.WaitUntil([&] { return view.IsBlockedForInput() && view.GetColumns() < 60; }));
+    QStringList rows = session.Screen().split(QLatin1Char('\n'));
+    for (QString& row : rows) row = row.trimmed();
+    qsizetype first = rows.indexOf(QRegularExpression(QStringLiteral("^The note reads.*")));
+    QVERIFY2(first >= 0, qPrintable(session.Screen()));
+    QStringList paragraph;
+    for (qsizetype r = first; r < rows.size() && !rows[r].isEmpty(); ++r) paragraph << rows[r];
+    QCOMPARE(paragraph.join(QLatin1Char(' ')), note);
+    QVERIFY2(paragraph.size() > 3, qPrintable(session.Screen()));
+    QVERIFY2(rows.indexOf(QStringLiteral(">take la")) > first, qPrintable(session.Screen()));
+    session.Key(Qt::Key_Return);
+    QVERIFY(session.WaitFor(QStringLiteral("I don't know the word \"la\".")));
 }
 
 // Every style's letters fall inside their cell's rows: the descenders, the underscore and the
