@@ -9,6 +9,7 @@
 
 #include "core/machine.h"
 #include "core/text.h"
+#include "core/windows.h"
 #include "host/host.h"
 #include "host/host_common.h"
 
@@ -605,19 +606,30 @@ void CVorlixCEView::ResizeGrid(int lower_top) {
 void CVorlixCEView::MoveCells(std::unique_ptr<char16_t[]> chars, std::unique_ptr<CellAttribute[]> attrs,
                               int columns, int rows, int lower_top) {
     size_t cells = size_t(columns) * size_t(rows);
+    bool echo_line;
     {
         std::lock_guard lock(m_gridLock);
         CellAttribute blank = CellAttribute(m_colour * 16 + m_style);
         std::fill_n(chars.get(), cells, u' ');
         std::fill_n(attrs.get(), cells, blank);
         lower_top = std::clamp(lower_top, 0, m_rows);
-        int new_lower_top = std::min(lower_top, rows);
-        for (int r = 0; r < new_lower_top; ++r) CopyRow(r, chars.get(), attrs.get(), r, columns);
         // Version 6 stories lay out their own windows: their cells stay where they are.
-        if (columns != m_columns && header.version != 6 && lower_top < m_rows)
+        bool rewrap = columns != m_columns && header.version != 6;
+        // At another width the upper window is left blank, for the story to draw again: its
+        // rows cut or widened would keep pieces of a status line laid out for the old width.
+        if (!rewrap)
+            for (int r = 0; r < std::min(lower_top, rows); ++r) CopyRow(r, chars.get(), attrs.get(), r, columns);
+        if (rewrap && m_editedLine) {  // from where the line starts, to be echoed again
+            int start = LineStart(*m_editedLine);
+            BlankRun(start, CellOffset(*m_editedLine, m_editedLine->length));
+            m_cursorRow = std::clamp(start / m_columns, 0, m_rows - 1);
+            m_cursorColumn = std::clamp(start - m_cursorRow * m_columns, 0, m_columns);
+        }
+        if (rewrap && lower_top < m_rows)
             RewrapLowerWindow(chars.get(), attrs.get(), columns, rows, lower_top);
         else
             MoveLowerWindow(chars.get(), attrs.get(), columns, rows, lower_top);
+        echo_line = rewrap && m_editedLine;
         m_cursorRow = std::min(m_cursorRow, rows - 1);
         m_cursorColumn = std::min(m_cursorColumn, columns);
         m_chars = std::move(chars);
@@ -626,13 +638,14 @@ void CVorlixCEView::MoveCells(std::unique_ptr<char16_t[]> chars, std::unique_ptr
         m_dirty = true;
     }
     // The line being typed, laid out again from where it now starts.
-    if (m_editedLine) EchoFrom(*m_editedLine, m_cursorRow * m_columns + m_cursorColumn, 0, 0);
+    if (echo_line) EchoFrom(*m_editedLine, m_cursorRow * m_columns + m_cursorColumn, 0, 0);
 }
 
 // Under m_gridLock: blanks count cells from cell on, row after row, as far as the grid goes.
 void CVorlixCEView::BlankRun(int cell, int count) {
     CellAttribute blank = CellAttribute(m_colour * 16 + m_style);
-    for (int end = cell + count; cell < end && cell / m_columns < m_rows;) {
+    int end = cell + count;
+    for (cell = std::max(cell, 0); cell < end && cell / m_columns < m_rows;) {
         int row = cell / m_columns, column = cell % m_columns;
         int last = std::min(m_columns - 1, column + end - cell - 1);
         BlankCells(row, column, last, blank);
@@ -659,22 +672,20 @@ void CVorlixCEView::MoveLowerWindow(char16_t* chars, CellAttribute* attrs, int c
 }
 
 // Under m_gridLock: the lower window's text laid out again at another width. Its rows up to
-// where the text ends (the cursor, or the start of the line being typed) join the
+// where the text ends (the cursor, which stands where the line being typed starts) join the
 // scrollback's paragraphs, and the rows above the end are filled again from the scrollback's
 // last rows at the new width, which so are not kept twice. The end's row stays the same
 // number of rows above the window's foot, and keeps the text before the end as it is when
 // that fits the new width, so that the story goes on where the screen model expects it.
-// The rows below the end are kept as MoveLowerWindow keeps them; the line being typed is
-// left out, to be echoed again.
+// The rows below the end are kept as MoveLowerWindow keeps them.
 void CVorlixCEView::RewrapLowerWindow(char16_t* chars, CellAttribute* attrs, int columns, int rows, int lower_top) {
     int new_lower_top = std::min(lower_top, rows);
-    int end_row = m_rows - 1, end_column = m_columns;  // with the cursor elsewhere, the window's end
-    if (m_cursorRow >= lower_top) {
-        int end = m_editedLine ? LineStart(*m_editedLine) : m_cursorRow * m_columns + m_cursorColumn;
-        end_row = std::clamp(end / m_columns, lower_top, m_rows - 1);
-        end_column = std::clamp(end - end_row * m_columns, 0, m_columns);
-        if (m_editedLine) BlankRun(end_row * m_columns + end_column, CellOffset(*m_editedLine, m_editedLine->length));
-    }
+    // With the cursor in the upper window, the lower window's own, as the screen model keeps it.
+    bool cursor_below = m_cursorRow >= lower_top;
+    int end_row = cursor_below ? m_cursorRow : lower_top + windows[0].y_cursor - 1;
+    int end_column = cursor_below ? m_cursorColumn : windows[0].x_cursor - 1;
+    end_row = std::clamp(end_row, lower_top, m_rows - 1);
+    end_column = std::clamp(end_column, 0, m_columns);
     int new_end_row = std::clamp(end_row + rows - m_rows, new_lower_top, rows - 1);
     bool end_row_fits = end_column <= columns;
     if (!end_row_fits && end_column < m_columns) BlankCells(end_row, end_column, m_columns - 1, AttrRow(end_row)[end_column]);
@@ -704,6 +715,7 @@ void CVorlixCEView::RewrapLowerWindow(char16_t* chars, CellAttribute* attrs, int
         const char16_t* row = &chars[size_t(new_end_row) * size_t(columns)];
         column = std::min(text_length(row, columns) + end_column - text_length(CharRow(end_row), end_column), columns);
     }
+    if (!cursor_below) return;
     m_cursorRow = new_end_row;
     m_cursorColumn = column;
 }

@@ -101,8 +101,8 @@ TEST_F(AutosaveTest, EachWayOutKeepsTheScreenAndTheHalfTypedLine) {
     }
 }
 
-// The terminal is smaller now: the screen's top rows stay at the top, the lower window's text
-// is wrapped again at the bottom, and the line goes on where it stood.
+// The terminal is smaller now: the lower window's text is wrapped again at the bottom, and the
+// line goes on where it stood.
 TEST_F(AutosaveTest, AScreenOfAnotherSizeIsFittedToTheTerminal) {
     PlayThreeMovesAndLeave("lantern.z5", "C-q");
     Start("lantern.z5", 60, 18);

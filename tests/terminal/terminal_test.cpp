@@ -550,6 +550,33 @@ TEST_F(TerminalTest, ANarrowerTerminalWrapsTheParagraphsAgainWhileALineIsTyped) 
     EXPECT_TRUE(Shows(">take la\nI don't know the word \"la\".\n"));
 }
 
+// Curses draws its status line over what stands there, without erasing it first: at another
+// width the upper window starts blank, so that the next turn's status line is the story's
+// own at that width, as on a terminal that had the width from the start, with no pieces of
+// the old one.
+TEST_F(TerminalTest, AStatusLineDrawnAgainAfterANarrowerTerminalKeepsNoStalePieces) {
+    fs::path story = fs::path(TELLMOOR_SHARED) / "corpus/games/jericho/curses.z5";
+    if (!fs::exists(story)) GTEST_SKIP() << "no corpus at " << TELLMOOR_SHARED;
+    auto status_after = [&](int columns, int narrower, const char* command) {
+        Start("--no-resume " + story.string(), columns);
+        EXPECT_TRUE(Shows("[Please press SPACE to begin.]"));
+        for (int i = 0; i < 3 && !tmux->WaitForPrompt(">", 1000); ++i) tmux->Keys("Space");  // and [MORE]
+        EXPECT_TRUE(Command("north"));
+        for (int i = 0; i < 3 && !tmux->WaitForPrompt(">", 1000); ++i) tmux->Keys("Space");
+        EXPECT_TRUE(Prompt());
+        if (narrower) {
+            tmux->Resize(narrower, 25);
+            EXPECT_TRUE(Hides("Score:")) << "the status line of " << columns << " columns, cut";
+        }
+        EXPECT_TRUE(Command(command));
+        EXPECT_TRUE(Shows("June 3rd, 1993"));
+        return tmux->Row(0) + "\n" + tmux->Row(1);
+    };
+    std::string from_the_start = status_after(50, 0, "south");
+    EXPECT_EQ(status_after(80, 50, "south"), from_the_start);
+    EXPECT_NE(from_the_start.find("Score: 0"), std::string::npos) << from_the_start;
+}
+
 // Zork I at 80 x 25: a shorter terminal hands the replies that no longer fit to the
 // scrollback, and Page Up finds them in order.
 TEST_F(TerminalTest, AShorterTerminalKeepsTheRowsItNoLongerHolds) {

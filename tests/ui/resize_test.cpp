@@ -1,6 +1,6 @@
 // resize_test.cpp: the grid takes a new size at the interpreter's wait for input, the upper
 // window's rows kept from the top and the lower window's from the bottom, with the line that
-// is being typed.
+// is being typed; at another width the lower window's text is wrapped again.
 #include <string>
 #include <vector>
 
@@ -30,8 +30,7 @@ protected:
 TEST_F(ResizeTest, AShorterScreenKeepsTheTopAndTheBottomAndTheTypedLine) {
     StartLine(20);
     Type("abc");
-    Resize(15, 4);
-    EXPECT_EQ(view().GetColumns(), 15);
+    Resize(columns, 4);
     EXPECT_EQ(Row(0), "upper");
     EXPECT_EQ(Row(1), "l3");
     EXPECT_EQ(Row(2), "l4");
@@ -42,10 +41,12 @@ TEST_F(ResizeTest, AShorterScreenKeepsTheTopAndTheBottomAndTheTypedLine) {
     EXPECT_EQ(Row(3), "l5abcd");
 }
 
+// At another width the upper window is blank, for the story to draw again.
 TEST_F(ResizeTest, ATallerNarrowerScreenOpensBlankRowsAboveTheLowerWindow) {
     StartLine(20);
     Resize(3, 8);
-    EXPECT_EQ(Row(0), "upp");
+    EXPECT_EQ(view().GetColumns(), 3);
+    EXPECT_EQ(Row(0), "");
     EXPECT_EQ(Row(1), "");
     EXPECT_EQ(Row(2), "");
     EXPECT_EQ(Row(3), "l1");
@@ -152,4 +153,25 @@ TEST_F(RewrapTest, AParagraphPartlyInTheScrollbackIsWrappedWhole) {
     EXPECT_EQ(Text(), "Rain falls on the roofs of the town and|on the river that runs by it.|>|||");
     Resize(20);
     EXPECT_EQ(Text(), "Rain falls on the|roofs of the town|and on the river|that runs by it.|>|||");
+}
+
+// A line read in the upper window: the upper window is blank at the new width, the line is
+// echoed again where it starts, and the lower window's text ends at its own cursor.
+TEST_F(RewrapTest, ALineReadInTheUpperWindowIsEchoedAgainWhereItStarts) {
+    Write({"A cold morning.", "You see a lamp."});
+    windows[0].y_cursor = 3;  // the lower window's cursor after its text
+    windows[0].x_cursor = 1;
+    windows[1].y_pos = 1;
+    current = &windows[1];
+    view().SetCursor(0, 7, false);
+    StartLine(40);
+    Type("ab");
+    ASSERT_EQ(Row(0), "status ab");
+    Resize(12);
+    EXPECT_EQ(Row(0), "       ab");
+    EXPECT_EQ(Text(), "A cold|morning.|You see a|lamp.||||");
+    Type("c\r");
+    EXPECT_EQ(FinishRead(), 13);
+    EXPECT_STREQ(line, "abc");
+    current = &windows[0];
 }
