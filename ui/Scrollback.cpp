@@ -9,7 +9,8 @@ void Scrollback::AddRow(const char16_t* chars, const CellAttribute* attrs, int c
     if (columns <= 0) return;
     int length = columns;
     while (length > 0 && chars[length - 1] == u' ') --length;
-    if (length == 0 && m_paragraphs.empty()) return;  // the blank screen before any text
+    bool screen_begins = m_dropped + m_paragraphs.size() == m_screenStart;
+    if (length == 0 && screen_begins) return;  // the blank screen before any text
     int word = 0;
     while (word < length && chars[word] != u' ') ++word;
     bool continues = !m_paragraphs.empty() && m_lastLength > 0 && length > 0 &&
@@ -86,6 +87,11 @@ int Scrollback::RowAfterRewrap(int index, int columns, int new_columns) {
     if (index < 0 || index >= RowCount(columns)) return 0;
     size_t paragraph = m_wrapped[size_t(index)].paragraph;
     RowCount(new_columns);
+    return FirstRowOf(paragraph);
+}
+
+// The index of the first row at m_wrapColumns of that paragraph or a later one.
+int Scrollback::FirstRowOf(size_t paragraph) const {
     auto first = std::lower_bound(m_wrapped.begin(), m_wrapped.end(), paragraph,
                                   [](const WrappedRow& row, size_t number) { return row.paragraph < number; });
     return int(first - m_wrapped.begin());
@@ -103,7 +109,7 @@ void Scrollback::GetRow(int index, int columns, char16_t* chars, CellAttribute* 
 
 int Scrollback::TakeLastRows(int count, int columns, char16_t* chars, CellAttribute* attrs) {
     int kept = RowCount(columns);
-    int taken = std::clamp(count, 0, kept);
+    int taken = std::clamp(count, 0, kept - FirstRowOf(m_screenStart));
     for (int i = 0; i < taken; ++i) {
         size_t at = size_t(count - taken + i) * size_t(columns);
         GetRow(kept - taken + i, columns, chars + at, attrs + at);
@@ -131,11 +137,17 @@ void Scrollback::DropRowsFrom(int index) {
         paragraph.chars.resize(end);
         paragraph.attrs.resize(end);
     }
-    m_lastLength = m_wrapped.empty() ? 0 : m_wrapped.back().length;
+    bool closed = m_wrapped.empty() || m_wrapped.back().paragraph < m_screenStart;
+    m_lastLength = closed ? 0 : m_wrapped.back().length;
     m_lastColumns = m_wrapColumns;
 }
 
-bool Scrollback::PutBack(std::deque<Paragraph> paragraphs, int last_length, int last_columns) {
+void Scrollback::EndScreen() {
+    m_screenStart = m_dropped + m_paragraphs.size();
+    m_lastLength = 0;
+}
+
+bool Scrollback::PutBack(std::deque<Paragraph> paragraphs, int screen_start, int last_length, int last_columns) {
     int stored = 0;
     for (const Paragraph& paragraph : paragraphs) {
         if (paragraph.rows < 1 || paragraph.rows > paragraph_rows || paragraph.attrs.size() != paragraph.chars.size() ||
@@ -144,8 +156,11 @@ bool Scrollback::PutBack(std::deque<Paragraph> paragraphs, int last_length, int 
         stored += paragraph.rows;
     }
     if (!paragraphs.empty() && stored - paragraphs.front().rows >= kept_rows) return false;
-    if (last_columns < 0 || last_columns > widest_row || last_length < 0 || last_length > last_columns) return false;
+    if (last_columns < 0 || last_columns > widest_row || last_length < 0 || last_length > last_columns ||
+        screen_start < 0 || size_t(screen_start) > paragraphs.size())
+        return false;
     Clear();
+    m_screenStart = size_t(screen_start);
     m_paragraphs = std::move(paragraphs);
     m_storedRows = stored;
     m_lastLength = m_paragraphs.empty() ? 0 : last_length;
@@ -157,6 +172,7 @@ void Scrollback::Clear() {
     m_paragraphs.clear();
     m_wrapped.clear();
     m_dropped = 0;
+    m_screenStart = 0;
     m_storedRows = 0;
     m_lastLength = 0;
     m_lastColumns = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -32,7 +33,7 @@ public:
     // A row as it leaves the lower window, columns cells wide. A row that goes on with the
     // word that did not fit on the row before it (as the story's word wrap leaves it)
     // continues that row's paragraph, after a blank unless the row before ends with a hyphen; an empty row, or one that starts with a blank, begins
-    // a new one. Empty rows before the first text are not kept.
+    // a new one. Empty rows before the first text of a screen (EndScreen) are not kept.
     void AddRow(const char16_t* chars, const CellAttribute* attrs, int columns);
     // The rows kept, wrapped at the width.
     int RowCount(int columns);
@@ -45,16 +46,21 @@ public:
     // last of them. The paragraph that the first row taken starts inside keeps its earlier
     // rows and goes on with the next row added, as it would have before. Gives the rows taken.
     int TakeLastRows(int count, int columns, char16_t* chars, CellAttribute* attrs);
+    // The lower window was erased: the rows kept so far are not part of what the screen shows
+    // now. TakeLastRows takes none of them, and the next row added begins a paragraph.
+    void EndScreen();
     void Clear();
 
-    // What is kept, as a position file keeps it: the paragraphs, and the length and width of
-    // the last row added, which the next row may continue.
+    // What is kept, as a position file keeps it: the paragraphs, the first of them that the
+    // screen goes on from (EndScreen), and the length and width of the last row added, which
+    // the next row may continue.
     const std::deque<Paragraph>& Paragraphs() const { return m_paragraphs; }
+    int ScreenStart() const { return int(std::max(m_screenStart, m_dropped) - m_dropped); }
     int LastLength() const { return m_lastLength; }
     int LastColumns() const { return m_lastColumns; }
-    // Puts back what those gave; false, and nothing kept, for paragraphs that AddRow could
+    // Puts back what those gave; false, and nothing changed, for paragraphs that AddRow could
     // not have left (more rows than the bound, a paragraph longer than its rows hold).
-    bool PutBack(std::deque<Paragraph> paragraphs, int last_length, int last_columns);
+    bool PutBack(std::deque<Paragraph> paragraphs, int screen_start, int last_length, int last_columns);
 
 private:
     struct WrappedRow {
@@ -65,9 +71,11 @@ private:
     void Wrap(size_t paragraph);
     void DropOldest();
     void DropRowsFrom(int index);
+    int FirstRowOf(size_t paragraph) const;
 
     std::deque<Paragraph> m_paragraphs;
     size_t m_dropped = 0;    // paragraphs dropped so far: the number of m_paragraphs.front()
+    size_t m_screenStart = 0;  // the number of the first paragraph that TakeLastRows may take
     int m_storedRows = 0;    // rows kept, as they came
     int m_lastLength = 0;    // cells of text on the last row added; 0 closes its paragraph
     int m_lastColumns = 0;   // the width of the last row added

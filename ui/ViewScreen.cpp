@@ -1,6 +1,7 @@
 // ViewScreen.cpp: the view's screen as bytes and back, for the autosave: the grid's size, the
 // cursor, the style and colour, then each cell's character and attribute; then the
-// scrollback: its format, the length and width of its last row, its paragraphs' count, and
+// scrollback: its format, the paragraph that the screen goes on from, the length and width of
+// its last row, its paragraphs' count, and
 // each paragraph's length, rows, blank attribute, attribute runs (count, attribute) and
 // characters. All 16-bit big-endian. A screen without the scrollback (an older file) goes back
 // with an empty scrollback. A screen of another size goes back as the grid was when it had
@@ -15,7 +16,7 @@ namespace {
 
 constexpr size_t screen_fields = 6;
 constexpr unsigned scrollback_format = 1;
-constexpr size_t scrollback_fields = 4, paragraph_fields = 4;
+constexpr size_t scrollback_fields = 5, paragraph_fields = 4;
 
 // The most that the scrollback's part takes: a paragraph holds at most widest_row + 1 cells a
 // row, one attribute run a cell, and the rows kept are fewer than kept_rows + paragraph_rows.
@@ -66,8 +67,8 @@ void append_paragraph(std::vector<uint8_t>& out, const Scrollback::Paragraph& pa
 
 void append_scrollback(std::vector<uint8_t>& out, const Scrollback& scrollback) {
     const std::deque<Scrollback::Paragraph>& paragraphs = scrollback.Paragraphs();
-    for (unsigned value : {scrollback_format, unsigned(scrollback.LastLength()), unsigned(scrollback.LastColumns()),
-                           unsigned(paragraphs.size())})
+    for (unsigned value : {scrollback_format, unsigned(scrollback.ScreenStart()), unsigned(scrollback.LastLength()),
+                           unsigned(scrollback.LastColumns()), unsigned(paragraphs.size())})
         append_word(out, value);
     for (const Scrollback::Paragraph& paragraph : paragraphs) append_paragraph(out, paragraph);
 }
@@ -91,9 +92,10 @@ bool read_paragraph(WordReader& in, Scrollback::Paragraph& paragraph) {
     return true;
 }
 
-bool read_scrollback(WordReader& in, std::deque<Scrollback::Paragraph>& paragraphs, int& last_length,
-                     int& last_columns) {
+bool read_scrollback(WordReader& in, std::deque<Scrollback::Paragraph>& paragraphs, int& screen_start,
+                     int& last_length, int& last_columns) {
     if (!in.Has(scrollback_fields) || in.Word() != scrollback_format) return false;
+    screen_start = int(in.Word());
     last_length = int(in.Word());
     last_columns = int(in.Word());
     size_t count = in.Word();
@@ -131,9 +133,10 @@ bool CVorlixCEView::PutBackScreen(const uint8_t* data, size_t size, int lower_to
         cursor_column >= columns || style > 15 || colour > 255)
         return false;
     std::deque<Scrollback::Paragraph> paragraphs;
-    int last_length = 0, last_columns = 0;
+    int screen_start = 0, last_length = 0, last_columns = 0;
     WordReader scrollback(data + screen_size, size - screen_size);
-    if (!scrollback.AtEnd() && !read_scrollback(scrollback, paragraphs, last_length, last_columns)) return false;
+    if (!scrollback.AtEnd() && !read_scrollback(scrollback, paragraphs, screen_start, last_length, last_columns))
+        return false;
     std::unique_ptr<char16_t[]> chars(new (std::nothrow) char16_t[cells]);
     std::unique_ptr<CellAttribute[]> attrs(new (std::nothrow) CellAttribute[cells]);
     if (!chars || !attrs) return false;
@@ -145,7 +148,7 @@ bool CVorlixCEView::PutBackScreen(const uint8_t* data, size_t size, int lower_to
     int grid_columns = m_columns, grid_rows = m_rows;
     {
         std::lock_guard lock(m_gridLock);
-        if (!m_scrollback.PutBack(std::move(paragraphs), last_length, last_columns)) return false;
+        if (!m_scrollback.PutBack(std::move(paragraphs), screen_start, last_length, last_columns)) return false;
         m_scrolledBack = 0;
         m_lowerTop = lower_top;
         m_chars = std::move(chars);

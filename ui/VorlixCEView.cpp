@@ -233,6 +233,8 @@ void CVorlixCEView::EraseArea(int top, int left, int bottom, int right) {
     std::lock_guard lock(m_gridLock);
     CellAttribute blank = CellAttribute(m_colour * 16 + m_style);
     for (int r = top; r <= bottom; ++r) BlankCells(r, left, right, blank);
+    if (top <= windows[0].y_pos - 1 && left == 0 && right == m_columns - 1 && bottom == m_rows - 1)
+        m_scrollback.EndScreen();  // the lower window's text is gone from the screen
     m_dirty = true;
 }
 

@@ -175,3 +175,18 @@ TEST_F(RewrapTest, ALineReadInTheUpperWindowIsEchoedAgainWhereItStarts) {
     EXPECT_STREQ(line, "abc");
     current = &windows[0];
 }
+
+// Text from before the lower window was erased is kept, but a wider screen does not bring it
+// back onto the screen above what the story wrote since.
+TEST_F(RewrapTest, AWiderScreenAfterAnEraseTakesNoRowsFromBeforeIt) {
+    Write({"An old brass lamp", "lies here, unlit."});
+    view().ScrollArea(1, 0, rows - 1, columns - 1, 2);
+    view().EraseArea(1, 0, rows - 1, columns - 1);
+    Write({"You are in a dark", "room.", ">"});
+    view().SetCursor(3, 1, false);
+    StartLine(40);
+    Resize(30);
+    EXPECT_EQ(Text(), "An old brass lamp lies here,|unlit.||You are in a dark room.|>|||");
+    Resize(10);
+    EXPECT_EQ(Text(), "An old|brass lamp|lies here,|unlit.|You are in|a dark|room.|>|||");
+}

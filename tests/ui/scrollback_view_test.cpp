@@ -217,7 +217,7 @@ TEST_F(ScrollbackViewTest, AShorterScreenWhileScrolledBackShowsTheSameRows) {
 // grid and the scrollback left as they were.
 TEST_F(ScrollbackViewTest, TheKeptScreenHoldsTheScrollbackAndADamagedOneIsRefusedWhole) {
     constexpr size_t scrollback_at = 12 + 4 * columns * rows;
-    constexpr size_t first_paragraph = scrollback_at + 8;
+    constexpr size_t first_paragraph = scrollback_at + 10;
     struct Case {
         const char* name;
         void (*spoil)(std::vector<uint8_t>& bytes);
@@ -231,7 +231,9 @@ TEST_F(ScrollbackViewTest, TheKeptScreenHoldsTheScrollbackAndADamagedOneIsRefuse
         {"a word after the end", [](std::vector<uint8_t>& bytes) { bytes.insert(bytes.end(), {0, 0}); }, false, 16},
         {"a paragraph longer than the file",
          [](std::vector<uint8_t>& bytes) { bytes[first_paragraph] = bytes[first_paragraph + 1] = 0xFF; }, false, 16},
-        {"more paragraphs than the file holds", [](std::vector<uint8_t>& bytes) { bytes[scrollback_at + 6] = 0x40; }, false, 16},
+        {"more paragraphs than the file holds", [](std::vector<uint8_t>& bytes) { bytes[scrollback_at + 8] = 0x40; }, false, 16},
+        {"a screen going on from a paragraph it does not hold",
+         [](std::vector<uint8_t>& bytes) { bytes[scrollback_at + 2] = 0x40; }, false, 16},
         {"a paragraph of no rows", [](std::vector<uint8_t>& bytes) { bytes[first_paragraph + 3] = 0; }, false, 16},
         {"attribute runs that do not cover the paragraph",
          [](std::vector<uint8_t>& bytes) { bytes[first_paragraph + 9] = 1; }, false, 16},
