@@ -298,6 +298,10 @@ int CVorlixCEView::ReadLine(char* buffer, int max, int timeout) {
     int n = int(std::strlen(buffer));
     EditedLine line{buffer, n, max, n};
     m_editedLine = &line;
+    struct Forget {  // also when the read ends the interpreter thread
+        EditedLine*& edited;
+        ~Forget() { edited = nullptr; }
+    } forget{m_editedLine};
     PlaceCaret();
     m_readingLine = true;
     m_waitingForInput = true;
@@ -308,7 +312,6 @@ int CVorlixCEView::ReadLine(char* buffer, int max, int timeout) {
         if (code == key_timeout || code == key_aborted || is_terminator(code)) break;
         EditLine(line, code);
     }
-    m_editedLine = nullptr;
     // The core goes on from the end of the line, whatever the caret's place.
     CursorTo(line, LineStart(line), line.length);
     buffer[line.length] = 0;
