@@ -257,6 +257,30 @@ TEST_F(ScrollbackViewTest, TheKeptScreenHoldsTheScrollbackAndADamagedOneIsRefuse
     }
 }
 
+// Every byte of the scrollback's part spoilt in turn, and the part cut at every length: each
+// is taken or refused, and the screen that stays is one that the view can show and scroll.
+TEST_F(ScrollbackViewTest, AKeptScreenSpoiltAnywhereIsTakenOrRefused) {
+    constexpr size_t scrollback_at = 12 + 4 * columns * rows;
+    std::vector<uint8_t> kept;
+    view().KeepScreen(kept);
+    auto put_back = [&](const std::vector<uint8_t>& bytes) {
+        view().PutBackScreen(bytes.data(), bytes.size(), 1);
+        platform::ScrollState state = view().GetScrollState();
+        view().ScrollTo(0);
+        EXPECT_LE(state.visible_rows, state.total_rows);
+        EXPECT_FALSE(view().TextBetween(0, 0, rows - 1, columns - 1).empty());
+        view().ScrollTo(state.total_rows);
+    };
+    for (size_t at = scrollback_at; at < kept.size(); ++at)
+        for (uint8_t value : {uint8_t(0x00), uint8_t(0x01), uint8_t(0xFF)}) {
+            std::vector<uint8_t> bytes = kept;
+            bytes[at] = value;
+            put_back(bytes);
+        }
+    for (size_t size = scrollback_at; size < kept.size(); ++size)
+        put_back(std::vector<uint8_t>(kept.begin(), kept.begin() + std::ptrdiff_t(size)));
+}
+
 class ScrollbackStoryTest : public AppTest {};
 
 // Zork I after thirty moves: its opening has long left the screen, and scrolling back to the
