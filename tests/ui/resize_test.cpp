@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/machine.h"
 #include "core/windows.h"
 #include "tests/ui/view_fixture.h"
 
@@ -189,4 +190,20 @@ TEST_F(RewrapTest, AWiderScreenAfterAnEraseTakesNoRowsFromBeforeIt) {
     EXPECT_EQ(Text(), "An old brass lamp lies here,|unlit.||You are in a dark room.|>|||");
     Resize(10);
     EXPECT_EQ(Text(), "An old|brass lamp|lies here,|unlit.|You are in|a dark|room.|>|||");
+}
+
+// A version 6 story lays out its own windows: at another width its cells stay where they
+// were, cut to the new width, and its upper window too.
+TEST_F(RewrapTest, AVersion6StorysCellsStayWhereTheyAre) {
+    int version = header.version;
+    header.version = 6;
+    Write({"An old brass lamp", "lies here, unlit.", ">"});
+    view().SetCursor(3, 1, false);
+    StartLine(40);
+    Resize(12);
+    EXPECT_EQ(Row(0), "status");
+    EXPECT_EQ(Text(), "An old brass|lies here, u|>|||");
+    Type("\r");
+    EXPECT_EQ(FinishRead(), 13);
+    header.version = zbyte(version);
 }
