@@ -2,8 +2,8 @@
 // that a screen of another width wraps them again, and bounded to the last few thousand rows.
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
