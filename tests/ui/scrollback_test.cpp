@@ -109,3 +109,45 @@ TEST(Scrollback, AParagraphThatNeverEndsIsClosedSoTheBoundHolds) {
     EXPECT_GE(scrollback.RowCount(10), Scrollback::kept_rows);
     EXPECT_LE(scrollback.RowCount(10), Scrollback::kept_rows + Scrollback::paragraph_rows);
 }
+
+// The last rows taken back onto a screen, and added again as it scrolls: the paragraph that
+// they were cut from goes on with them. Rows erased from the screen are never taken back.
+TEST(Scrollback, RowsTakenBackAreOneParagraphAgainWhenTheyAreAdded) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> added;  // rows 16 cells wide
+        bool erased_after_first;         // the lower window erased after the first row added
+        int taken, columns;
+        const char* taken_rows;  // the rows given, the last of those asked for
+        const char* kept;        // at the width, after the take
+    } cases[] = {
+        {"a paragraph cut", {"the old brass", "lamp lies here", "unlit."}, false, 2, 10,
+         "lies here|unlit.|", "the old|brass lamp|"},
+        {"a word longer than the row", {"abcdefghijklmnop", "qrstu"}, false, 2, 8, "ijklmnop|qrstu|", "abcdefgh|"},
+        {"more rows asked for than kept", {"one", "two"}, false, 3, 10, "|one|two|", ""},
+        {"rows from before an erase", {"old text", "new text"}, true, 3, 10, "||new text|", "old text|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scrollback scrollback;
+        add(scrollback, c.added[0], 16);
+        if (c.erased_after_first) scrollback.EndScreen();
+        for (size_t i = 1; i < c.added.size(); ++i) add(scrollback, c.added[i], 16);
+        std::string before = rows(scrollback, c.columns);
+        std::u16string chars(size_t(c.taken * c.columns), u' ');
+        std::vector<CellAttribute> attrs(chars.size(), plain);
+        int taken = scrollback.TakeLastRows(c.taken, c.columns, chars.data(), attrs.data());
+        std::string given;
+        for (int r = 0; r < c.taken; ++r) {
+            std::string row(chars.begin() + r * c.columns, chars.begin() + (r + 1) * c.columns);
+            given += row.erase(row.find_last_not_of(' ') + 1) + "|";
+        }
+        EXPECT_EQ(given, c.taken_rows);
+        EXPECT_EQ(rows(scrollback, c.columns), c.kept);
+        for (int r = c.taken - taken; r < c.taken; ++r) {
+            std::string row(chars.begin() + r * c.columns, chars.begin() + (r + 1) * c.columns);
+            add(scrollback, row, c.columns);
+        }
+        EXPECT_EQ(rows(scrollback, c.columns), before);
+    }
+}
