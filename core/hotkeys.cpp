@@ -7,6 +7,7 @@
 #include "core/input.h"
 #include "core/interpreter.h"
 #include "core/objects.h"
+#include "core/output.h"
 #include "core/status.h"
 #include "core/streams.h"
 #include "core/text.h"
@@ -113,6 +114,7 @@ int dispatch_hot_key(int code) {
     print_cstring("\nHot key -- ");
     if (hot_key_handlers[code - hot_key_first]()) return 1;
     print_cstring("\nContinue input...\n");
+    show_input_prompt_again();
     return 0;
 }
 

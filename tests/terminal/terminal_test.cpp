@@ -224,6 +224,38 @@ TEST_F(TerminalTest, TheAboutBoxIdleAndWhileAStoryRuns) {
     EXPECT_TRUE(Shows("[exit 0, terminal restored]"));
 }
 
+struct HotKeyCase {
+    const char* keys;    // tmux's names
+    const char* answer;  // typed to the hot key's question, if it asks one
+    const char* shown;   // what the hot key shows
+};
+
+void PrintTo(const HotKeyCase& c, std::ostream* out) { *out << c.keys; }
+
+class HotKeyReturn : public TerminalTest, public ::testing::WithParamInterface<HotKeyCase> {};
+
+// After a hot key's messages the story's prompt stands again before the half-typed command,
+// and the command goes on.
+TEST_P(HotKeyReturn, ShowsThePromptAndTheTypedLineAgain) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Prompt());
+    tmux->Type("take no");
+    ASSERT_TRUE(Shows(">take no"));
+    tmux->Keys(GetParam().keys);
+    ASSERT_TRUE(Shows(GetParam().shown));
+    if (*GetParam().answer) tmux->Type(GetParam().answer);
+    ASSERT_TRUE(Shows("Continue input...\n>take no\n"));
+    EXPECT_TRUE(tmux->WaitForPrompt(">take no")) << tmux->Screen();
+    tmux->Type("te");
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows("Taken."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HotKeyReturn,
+                         ::testing::Values(HotKeyCase{"M-h", "", "Alt-X  exit game"},
+                                           HotKeyCase{"M-x", "n", "Do you wish to quit? (y/n) >"},
+                                           HotKeyCase{"M-d", "nnnn", "Watch attribute assignment"}));
+
 TEST_F(TerminalTest, ATerminationSignalClosesTheStoryAndItsTranscript) {
     Start("lantern.z5");
     ASSERT_TRUE(Prompt());
