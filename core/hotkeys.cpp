@@ -14,6 +14,8 @@
 #include "core/undo.h"
 #include "core/windows.h"
 
+bool exited_by_hot_key = false;
+
 namespace {
 
 // Each handler returns 1 when the hot key has taken effect and the input must be abandoned.
@@ -70,6 +72,7 @@ int hot_key_new_game() {
 int hot_key_exit() {
     print_cstring("Exit game\n");
     if (!ask_yes_no("Do you wish to quit")) return 0;
+    exited_by_hot_key = true;
     op_quit();
     return 1;
 }

@@ -361,16 +361,27 @@ TEST_F(TerminalTest, AKnownStorysTitleIsShownWhileItRuns) {
     ASSERT_TRUE(Shows("Open"));
     tmux->Type(story.string());
     tmux->Keys("Enter");
-    ASSERT_TRUE(Shows("Ballyho\n"));  // the bar's title, cut to the room left
-    EXPECT_NE(tmux->Row(bar_row).find("Ballyho"), std::string::npos) << tmux->Screen();
+    ASSERT_TRUE(Shows("[Open]  Ballyhoo\n"));  // the bar's title, whole in the room left
     EXPECT_EQ(tmux->Title(), "Ballyhoo");
     tmux->Keys("M-x");  // the exit-game hot key asks first
     ASSERT_TRUE(Shows("Do you wish to quit"));
     tmux->Type("y");
-    ASSERT_TRUE(Shows("[MORE]"));
-    tmux->Keys("Space");
-    ASSERT_TRUE(Shows("Options"));
+    // The player's own exit leaves no last [MORE]: the idle screen comes back at once.
+    ASSERT_TRUE(Shows("To open a story: Ctrl+O"));
+    EXPECT_EQ(tmux->Screen().find("[MORE]"), std::string::npos) << tmux->Screen();
+    EXPECT_TRUE(Shows(" File  Options  Help  [About]"));
     EXPECT_EQ(tmux->Title(), "Tellmoor");
+}
+
+// A title longer than the room left loses its subtitle.
+TEST_F(TerminalTest, AKnownStorysLongTitleIsShortenedToItsName) {
+    fs::path story = fs::path(TELLMOOR_SHARED) / "corpus/games/catalog-infocom/sherlock-r26-s880127.z5";
+    if (!fs::exists(story)) GTEST_SKIP() << "no corpus at " << TELLMOOR_SHARED;
+    Start(story.string());
+    ASSERT_TRUE(Shows("not properly supported"));
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows("[Open]  Sherlock\n"));
+    EXPECT_EQ(tmux->Title(), "Sherlock - Riddle of the Crown Jewels");
 }
 
 TEST_F(TerminalTest, NoKeyEndsTheGameByAccidentAndCtrlQLeavesTheTerminalUsable) {
