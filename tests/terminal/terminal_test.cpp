@@ -384,6 +384,57 @@ TEST_F(TerminalTest, AKnownStorysLongTitleIsShortenedToItsName) {
     EXPECT_EQ(tmux->Title(), "Sherlock - Riddle of the Crown Jewels");
 }
 
+struct BeyondZorkCase {
+    const char* release;
+    const char* path;  // in the corpus
+};
+
+void PrintTo(const BeyondZorkCase& c, std::ostream* out) { *out << "release " << c.release; }
+
+class BeyondZork : public TerminalTest, public ::testing::WithParamInterface<BeyondZorkCase> {
+protected:
+    void SetUp() override {
+        TerminalTest::SetUp();
+        if (!fs::exists(Story())) GTEST_SKIP() << "no corpus at " << TELLMOOR_SHARED;
+    }
+    fs::path Story() const { return fs::path(TELLMOOR_SHARED) / "corpus/games" / GetParam().path; }
+    // Starts the release and plays its opening up to the menu of the character's set-up.
+    ::testing::AssertionResult ReachCharacterSetup() {
+        Start(Story().string());
+        for (auto [text, keys] : {std::pair{"not properly supported", "Enter"}, {"[Type BEGIN, RESTORE or QUIT.] >", ""},
+                                  {"[MORE]", "Space"}, {"beyond Science ...", "Space"}, {"B  E  Y  O  N  D", "Space"}}) {
+            if (!tmux->WaitFor(text)) return ::testing::AssertionFailure() << "no \"" << text << "\":\n" << tmux->Screen();
+            if (*keys) tmux->Keys(keys);
+            else tmux->Type("begin\r");
+        }
+        return Shows("Character Setup");
+    }
+};
+
+// Both releases are told the same machine: their menus take the arrow keys...
+TEST_P(BeyondZork, TakesTheArrowKeysInItsMenus) {
+    ASSERT_TRUE(ReachCharacterSetup());
+    tmux->Keys("Down");  // from "Begin using a preset character"
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows("select the character you want"));
+}
+
+// ... and they draw their boxes with lines, not with accented letters.
+TEST_P(BeyondZork, DrawsItsBoxesWithLines) {
+    ASSERT_TRUE(ReachCharacterSetup());
+    tmux->Keys("Enter");
+    ASSERT_TRUE(Shows("Press any key to begin the story."));
+    tmux->Keys("Space");
+    ASSERT_TRUE(Shows("Hilltop"));
+    EXPECT_TRUE(Shows("\u250c\u2500\u2500\u2500\u2500"));  // the box's top left corner and its top
+    EXPECT_TRUE(Shows("\u2502The horizon is lost"));
+    EXPECT_EQ(tmux->Screen().find("\u00c2\u00c2"), std::string::npos) << tmux->Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, BeyondZork,
+                         ::testing::Values(BeyondZorkCase{"57", "zifmia/infocom/beyond_zork.z5"},
+                                           BeyondZorkCase{"60", "catalog-infocom/beyondzork-r60-s880610.z5"}));
+
 TEST_F(TerminalTest, NoKeyEndsTheGameByAccidentAndCtrlQLeavesTheTerminalUsable) {
     Start("lantern.z5");
     ASSERT_TRUE(Prompt());
