@@ -24,11 +24,12 @@ static bool host_cursor_behind = false;
 // Text of the lower window's cursor line, as it was drawn (style codes included); cut off
 // when it outgrows its room.
 struct LineText {
-    char text[512];
+    char text[512] = {};
     size_t length = 0;
     bool whole = true;
 
     void Clear() {
+        text[0] = 0;
         length = 0;
         whole = true;
     }
@@ -372,19 +373,17 @@ void screen_end_message() {
     emit_style();
 }
 
-static bool cursor_at_line_start() { return current->x_cursor == current->left_margin + 1; }
-
 void keep_input_prompt() {
     input_prompt.Clear();
     // Text that the story placed otherwise (a moved cursor, a cleared screen) is not the
     // prompt: its width then differs from the cursor's place.
-    bool drawn_as_noted = lower_line.whole && host_string_width(lower_line.text) + current->left_margin + 1 == current->x_cursor;
-    if (current_window == 0 && lower_line.length > 0 && drawn_as_noted) input_prompt = lower_line;
+    if (current_window != 0 || lower_line.length == 0 || !lower_line.whole) return;
+    if (host_string_width(lower_line.text) + current->left_margin + 1 == current->x_cursor) input_prompt = lower_line;
 }
 
 void show_input_prompt_again() {
     flush_word_buffer();
-    if (current_window != 0 || input_prompt.length == 0 || !cursor_at_line_start()) return;
+    if (current_window != 0 || input_prompt.length == 0 || !at_line_start()) return;
     int width = host_string_width(input_prompt.text);
     if (room_left() < width) return;
     current->x_cursor = zword(current->x_cursor + width);
