@@ -7,11 +7,14 @@
 #include "core/input.h"
 #include "core/interpreter.h"
 #include "core/objects.h"
+#include "core/output.h"
 #include "core/status.h"
 #include "core/streams.h"
 #include "core/text.h"
 #include "core/undo.h"
 #include "core/windows.h"
+
+bool exited_by_hot_key = false;
 
 namespace {
 
@@ -69,6 +72,7 @@ int hot_key_new_game() {
 int hot_key_exit() {
     print_cstring("Exit game\n");
     if (!ask_yes_no("Do you wish to quit")) return 0;
+    exited_by_hot_key = true;
     op_quit();
     return 1;
 }
@@ -113,6 +117,7 @@ int dispatch_hot_key(int code) {
     print_cstring("\nHot key -- ");
     if (hot_key_handlers[code - hot_key_first]()) return 1;
     print_cstring("\nContinue input...\n");
+    show_input_prompt_again();
     return 0;
 }
 

@@ -140,6 +140,7 @@ void write_text_buffer(zword text, const char* line) {
 int read_line_from_input(int max, char* line, int timeout, zword routine, bool hot_keys,
                          bool no_transcript) {
     flush_word_buffer();
+    if (hot_keys) keep_input_prompt();
     auto transcribing = [no_transcript] {
         return !no_transcript && transcript_active && transcripting;
     };
@@ -179,6 +180,7 @@ int read_line_from_input(int max, char* line, int timeout, zword routine, bool h
 
 int read_key_from_input(int timeout, zword routine, bool hot_keys) {
     flush_word_buffer();
+    if (hot_keys) keep_input_prompt();
     for (;;) {
         story_read.waiting = hot_keys && story_read.active && !replay_active;
         int key = replay_active ? replay_key() : screen_read_key(timeout);

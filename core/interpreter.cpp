@@ -8,6 +8,7 @@
 #include "core/arithmetic.h"
 #include "core/calls.h"
 #include "core/dictionary.h"
+#include "core/hotkeys.h"
 #include "core/input.h"
 #include "core/objects.h"
 #include "core/output.h"
@@ -247,11 +248,12 @@ int interpreter_main() {
         init_undo();
         restart_story();
         host_resume_story();
+        exited_by_hot_key = false;
         interpret();
         host_story_stopped();
         flush_word_buffer();  // the story's last words, printed after its last break
         free_story();
-        host_more_prompt();
+        if (!exited_by_hot_key) host_more_prompt();
     } else {
         free_story();  // a known story that does not run here
         exit_code = 1;

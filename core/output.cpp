@@ -21,6 +21,36 @@ WordBuffer word_buffer;
 // Set when text was left undrawn: the host's cursor then lies behind the window's.
 static bool host_cursor_behind = false;
 
+// Text of the lower window's cursor line, as it was drawn (style codes included); cut off
+// when it outgrows its room.
+struct LineText {
+    char text[512] = {};
+    size_t length = 0;
+    bool whole = true;
+
+    void Clear() {
+        text[0] = 0;
+        length = 0;
+        whole = true;
+    }
+    void Add(const char* s, size_t count) {
+        if (length + count >= sizeof text) whole = false;
+        if (!whole) return;
+        std::memcpy(text + length, s, count);
+        length += count;
+        text[length] = 0;
+    }
+};
+
+// What the lower window's cursor line holds, and the prompt that the story printed before it
+// waited for its input.
+static LineText lower_line;
+static LineText input_prompt;
+
+static void note_lower_text(const char* s, size_t count) {
+    if (current_window == 0) lower_line.Add(s, count);
+}
+
 void reset_output_buffer() {
     word_buffer.length = 0;
     word_buffer.width = 0;
@@ -29,6 +59,8 @@ void reset_output_buffer() {
     flush_active = false;
     more_prompts = true;
     host_cursor_behind = false;
+    lower_line.Clear();
+    input_prompt.Clear();
 }
 
 static bool is_break_char(int c) { return c == ' ' || c == 9 || c == 11; }
@@ -139,9 +171,9 @@ static const char* find_plain_style(const char* s) {
     return nullptr;
 }
 
-// Draws a placed word. Plain style, which only a word from the word buffer holds, goes to the
-// host between the pieces of text around it.
-static void display_word(const char* s) {
+// Draws a placed word. Plain style, which only a word from the word buffer holds (may_be_plain),
+// goes to the host between the pieces of text around it.
+static void display_word(const char* s, bool may_be_plain) {
     if (!cursor_line_inside()) {
         // Not drawn, but its style changes take effect.
         host_cursor_behind = true;
@@ -153,7 +185,7 @@ static void display_word(const char* s) {
         return;
     }
     if (host_cursor_behind) place_host_cursor();
-    const char* plain = word_buffer.plain_style ? find_plain_style(s) : nullptr;
+    const char* plain = may_be_plain ? find_plain_style(s) : nullptr;
     if (!plain) {
         host_display_string(s);
         return;
@@ -219,7 +251,8 @@ void screen_put_word(const char* s, int width) {
         }
     }
     current->x_cursor = zword(current->x_cursor + width);
-    display_word(s);
+    note_lower_text(s, std::strlen(s));
+    display_word(s, word_buffer.plain_style);
 }
 
 void screen_put_char(int c) {
@@ -231,6 +264,14 @@ void screen_put_char(int c) {
             return;
         }
         screen_line_break();
+    }
+    if (c < unicode_char_base) {
+        char byte = char(c);
+        note_lower_text(&byte, 1);
+    } else {
+        char escape[unicode_escape_length];
+        put_unicode_escape(escape, char16_t(c - unicode_char_base));
+        note_lower_text(escape, unicode_escape_length);
     }
     if (cursor_line_inside()) {
         if (host_cursor_behind) place_host_cursor();
@@ -261,6 +302,7 @@ void screen_line_break() {
         ScreenWindow& w = *current;
         int fh = current_font_height;
         w.x_cursor = zword(w.left_margin + 1);
+        if (current_window == 0) lower_line.Clear();
         if (!next_line_inside()) {
             if (scrolling)
                 scroll_up_a_line();
@@ -329,4 +371,22 @@ void screen_end_message() {
     }
     screen_line_break();
     emit_style();
+}
+
+void keep_input_prompt() {
+    input_prompt.Clear();
+    // Text that the story placed otherwise (a moved cursor, a cleared screen) is not the
+    // prompt: its width then differs from the cursor's place.
+    if (current_window != 0 || lower_line.length == 0 || !lower_line.whole) return;
+    if (host_string_width(lower_line.text) + current->left_margin + 1 == current->x_cursor) input_prompt = lower_line;
+}
+
+void show_input_prompt_again() {
+    flush_word_buffer();
+    if (current_window != 0 || input_prompt.length == 0 || !at_line_start()) return;
+    int width = host_string_width(input_prompt.text);
+    if (room_left() < width) return;
+    current->x_cursor = zword(current->x_cursor + width);
+    note_lower_text(input_prompt.text, input_prompt.length);
+    display_word(input_prompt.text, true);
 }

@@ -66,6 +66,11 @@ void set_more_prompts(bool on);
 // The word without its leading spaces, tabs and code-11 bytes (dropped after a line break).
 const char* skip_leading_blanks(const char* s);
 
+// The prompt that the story printed on the lower window's line before an input: kept when
+// the input begins, and shown again on a fresh line after a hot key's messages.
+void keep_input_prompt();
+void show_input_prompt_again();
+
 // The screen side of interpreter messages.
 void screen_begin_message();
 void screen_end_message();

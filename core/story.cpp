@@ -23,10 +23,12 @@ struct QuirkRecord {
     StoryQuirk quirk;
 };
 
-const QuirkRecord quirk_table[6] = {
+// Release 60 of Beyond Zork came after the others: it asks the machine what they ask.
+const QuirkRecord quirk_table[7] = {
     {21, "871214", quirk_sherlock},    {26, "880127", quirk_sherlock},
     {47, "870915", quirk_beyond_zork}, {49, "870917", quirk_beyond_zork},
     {51, "870923", quirk_beyond_zork}, {57, "871221", quirk_beyond_zork},
+    {60, "880610", quirk_beyond_zork},
 };
 
 constexpr size_t read_chunk = 32768;

@@ -13,7 +13,7 @@
 
 // Flags: 0x20 not supported, 0x10 not properly supported, 0x01 terminal font, 0x02 no colours,
 // 0x40 the IBM PC's characters instead of substitutes.
-const std::array<KnownStory, 124> known_stories = {{
+const std::array<KnownStory, 125> known_stories = {{
     {"Adventure", 2, "941002", 0x00},
     {"A Mind Forever Voyaging", 77, "850814", 0x01},
     {"A Mind Forever Voyaging", 79, "851122", 0x01},
@@ -25,6 +25,7 @@ const std::array<KnownStory, 124> known_stories = {{
     {"Beyond Zork", 49, "870917", 0x51},
     {"Beyond Zork", 51, "870923", 0x51},
     {"Beyond Zork", 57, "871221", 0x51},
+    {"Beyond Zork", 60, "880610", 0x51},
     {"Border Zone", 9, "871008", 0x00},
     {"Bureaucracy", 86, "870212", 0x01},
     {"Bureaucracy", 116, "870602", 0x01},

@@ -24,7 +24,7 @@ enum KnownStoryFlag : uint8_t {
     known_pc_characters = 0x40,     // substitutes off: drawn in the IBM PC's characters
 };
 
-extern const std::array<KnownStory, 124> known_stories;
+extern const std::array<KnownStory, 125> known_stories;
 
 // The first known story with this release and serial (six characters), or null.
 const KnownStory* find_known_story(int16_t release, const char* serial);

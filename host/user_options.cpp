@@ -14,7 +14,7 @@ void reset_user_options() {
     o.use_styles = start.use_styles;
     o.use_colours = start.use_colours;
     o.ascii_substitutes = start.ascii_substitutes;
-    o.tandy_bit = start.tandy_bit;
+    o.tandy_bit = start.tandy_bit.load();
     o.current_dir = start.current_dir;
     o.story_path = start.story_path;
     o.show_compass = start.show_compass;
@@ -23,7 +23,7 @@ void reset_user_options() {
         o.macro_actions[i] = start.macro_actions[i];
     }
     o.macro_count = start.macro_count;
-    o.expand_abbreviations = start.expand_abbreviations;
-    o.ignore_errors = start.ignore_errors;
+    o.expand_abbreviations = start.expand_abbreviations.load();
+    o.ignore_errors = start.ignore_errors.load();
     o.resume = start.resume;
 }

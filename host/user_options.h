@@ -15,15 +15,16 @@ struct UserOptions {
     int use_styles = 1;
     int use_colours = 1;
     int ascii_substitutes = 1;
-    int tandy_bit = 0;
+    std::atomic<int> tandy_bit{0};  // atomic, as the two below
     std::string current_dir;
     std::string story_path;
     int show_compass = 0;
     std::string macro_names[max_macros];
     std::string macro_actions[max_macros];
     int macro_count = 0;
-    int expand_abbreviations = 0;
-    int ignore_errors = 1;
+    // The Options menu switches these while the interpreter thread reads them.
+    std::atomic<int> expand_abbreviations{0};
+    std::atomic<int> ignore_errors{1};
     int resume = 1;  // keep the position at each wait, and resume there
 };
 

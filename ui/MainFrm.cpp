@@ -16,7 +16,10 @@ using namespace resources;
 
 namespace {
 
-void toggle(int& flag) { flag = flag ? 0 : 1; }
+template <class Flag>
+void toggle(Flag& flag) {
+    flag = flag ? 0 : 1;
+}
 
 // A font option: chosen again (or after the other font), it goes back to the system's font.
 void toggle_font(int height, int width) {

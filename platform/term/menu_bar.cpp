@@ -13,7 +13,8 @@ namespace {
 constexpr size_t whole = std::wstring::npos;
 constexpr int popup_gap = 2;   // blanks between two popups, and after the last
 constexpr int button_gap = 1;  // blanks between two buttons
-constexpr int title_gap = 2;   // blanks before the title; one more follows it
+constexpr int title_gap = 2;   // blanks before the title, which ends at the bar's last column
+constexpr size_t least_title_cut = 2;  // fewer characters than this before the ellipsis: no title
 
 // The text cut to at most length characters, without blanks at its end.
 std::wstring cut(std::wstring_view text, size_t length) {
@@ -54,6 +55,19 @@ std::vector<size_t> shortening_order(const CommandBar& bar) {
     return order;
 }
 
+// The title in at most room characters: whole; else its name without the subtitle after
+// " - "; else cut after a word (or inside the first), an ellipsis at the cut.
+std::wstring shortened_title(std::wstring_view title, size_t room, wchar_t ellipsis) {
+    if (title.size() <= room) return std::wstring(title);
+    size_t subtitle = title.find(L" - ");
+    if (subtitle != whole && subtitle <= room) return cut(title, subtitle);
+    if (room < least_title_cut + 1) return L"";
+    size_t length = room - 1;  // the ellipsis takes the last column
+    size_t blank = title.substr(0, length + 1).find_last_of(L' ');
+    std::wstring shown = cut(title, blank != whole && blank >= least_title_cut ? blank : length);
+    return shown.size() < least_title_cut ? L"" : shown + ellipsis;
+}
+
 size_t longest_title(const CommandBar& bar) {
     size_t length = 0;
     for (const Popup& popup : bar.popups) length = std::max(length, widen(popup.title).size());
@@ -62,16 +76,17 @@ size_t longest_title(const CommandBar& bar) {
 
 }  // namespace
 
-std::vector<BarSlot> layout_command_bar(const CommandBar& bar, std::wstring_view title, int width) {
+std::vector<BarSlot> layout_command_bar(const CommandBar& bar, std::wstring_view title, int width,
+                                        wchar_t ellipsis) {
     std::vector<BarSlot> slots;
     size_t buttons = bar.buttons.size();
     std::vector<bool> letters(buttons, false);
     int end = place(bar, whole, letters, buttons, slots);
     if (end <= width) {
-        int room = width - end - title_gap - 1;
-        std::wstring text = room > 0 ? cut(title, size_t(room)) : std::wstring();
+        int room = width - end - title_gap;
+        std::wstring text = room > 0 ? shortened_title(title, size_t(room), ellipsis) : std::wstring();
         if (!text.empty()) {
-            int column = width - 1 - int(text.size());
+            int column = width - int(text.size());
             slots.push_back({BarSlot::title, 0, column, text, column, column});
         }
         return slots;

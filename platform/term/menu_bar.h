@@ -22,11 +22,13 @@ struct BarSlot {
     int left = 0, right = 0;  // the columns [left, right) that a click on it takes
 };
 
-// The bar's slots at a width. When they do not fit, the title is shortened first, down to
+// The bar's slots at a width. When they do not fit, the title is shortened first (its subtitle
+// after " - " left out, else cut after a word, the ellipsis marking the cut), down to
 // nothing; then the buttons' labels become their first letters, the longest label first;
 // then buttons are left out from the last; popups are never left out, their titles are
 // shortened last of all.
-std::vector<BarSlot> layout_command_bar(const CommandBar& bar, std::wstring_view title, int width);
+std::vector<BarSlot> layout_command_bar(const CommandBar& bar, std::wstring_view title, int width,
+                                        wchar_t ellipsis = L'\u2026');
 
 // The popup or button under a column; nullptr elsewhere.
 const BarSlot* slot_at(const std::vector<BarSlot>& slots, int column);

@@ -310,7 +310,7 @@ int TerminalBackend::RunDialog(const DialogTemplate& dialog, DialogHandler& hand
 bool TerminalBackend::TooSmall() const { return m_columns < min_columns || m_rows < min_rows; }
 
 std::vector<BarSlot> TerminalBackend::Slots() const {
-    return layout_command_bar(m_menu.Bar(), widen(m_title), m_columns);
+    return layout_command_bar(m_menu.Bar(), widen(m_title), m_columns, m_screen.Ellipsis());
 }
 
 PopupBox TerminalBackend::OpenPopupBox(const std::vector<BarSlot>& slots) const {

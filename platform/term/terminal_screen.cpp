@@ -85,6 +85,7 @@ bool TerminalScreen::Open(std::FILE* in, std::FILE* out, std::string& error) {
     m_italic = italic && italic != reinterpret_cast<char*>(-1);
     bool utf8 = utf8_locale();
     m_checkMark = utf8 ? L'\u2713' : L'*';
+    m_ellipsis = utf8 ? L'\u2026' : L'.';
     m_frame = utf8 ? Frame{L'\u2500', L'\u2502', L'\u250C', L'\u2510', L'\u2514', L'\u2518', L'\u251C', L'\u2524'}
                    : Frame{L'-', L'|', L'+', L'+', L'+', L'+', L'+', L'+'};
     curs_set(0);

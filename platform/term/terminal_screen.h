@@ -55,6 +55,8 @@ public:
     void DrawPicture(int row, int column, const char* const* rows, int count);
     const CellRect& PictureCells() const { return m_picture; }
     void DrawBar(const std::vector<BarSlot>& slots, const MenuBar& menu);
+    // What marks a cut in a text: an ellipsis where the terminal shows one.
+    wchar_t Ellipsis() const { return m_ellipsis; }
     void DrawPopup(const Popup& popup, const PopupBox& box, int selected, const std::vector<bool>& checks);
     // Returns the cells that the tip covers.
     CellRect DrawToolTip(int row, int column, const std::string& text);
@@ -88,6 +90,7 @@ private:
     bool m_defaultColours = false;  // the terminal's own colours are colour -1
     bool m_italic = false;     // the terminal has an italic mode
     wchar_t m_checkMark = L'*';
+    wchar_t m_ellipsis = L'.';
     // The lines of boxes: box-drawing characters where the locale has them, else ASCII.
     struct Frame {
         wchar_t across, down, top_left, top_right, bottom_left, bottom_right, left_tee, right_tee;

@@ -17,7 +17,7 @@ struct MessageRow {
 
 const MessageRow message_rows[] = {
     {"Arthur - Quest for Excalibur", not_properly_supported, {"54/890606", "63/890622", "74/890714"}},
-    {"Beyond Zork", not_properly_supported, {"47/870915", "49/870917", "51/870923", "57/871221"}},
+    {"Beyond Zork", not_properly_supported, {"47/870915", "49/870917", "51/870923", "57/871221", "60/880610"}},
     {"Journey", not_properly_supported, {"26/890316", "30/890322", "77/890616", "83/890706"}},
     {"Lurking Horror", not_properly_supported, {"219/870912", "221/870918"}},
     {"Sherlock - Riddle of the Crown Jewels", not_properly_supported, {"26/880127"}},
@@ -60,30 +60,38 @@ TEST_F(KnownStories, OnlyTheFlaggedOnesShowAMessageAndOnlyTheRefusedOnesDoNotRun
 
 using BeyondZork = CorpusTest;
 
+// Releases 47, 57 and 60, which the tables know alike.
+const char* const beyond_zork_releases[] = {"games/large/beyondzo.z5", "games/zifmia/infocom/beyond_zork.z5",
+                                            "games/catalog-infocom/beyondzork-r60-s880610.z5"};
+
 // Where font 3 cannot be drawn (here under --ascii), the story runs as on an IBM PC, whose
 // character set draws its boxes and arrows.
 TEST_F(BeyondZork, DrawsItsBoxesWithLineCharactersAndItsArrows) {
-    // Past the title, the character setup and the first key, to the first room.
-    const BatchRun run =
-        play_batch(corpus_dir() / "games/large/beyondzo.z5", "begin\n\n\n\nnorth\n", {"--status", "--ascii"});
-    EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_TRUE(shows(run.out, "Use the ↑ and ↓ keys to highlight your selection.")) << last_lines(run.out);
-    EXPECT_TRUE(shows(run.out, "┌────")) << last_lines(run.out);
-    EXPECT_TRUE(shows(run.out, "────┐")) << last_lines(run.out);
-    EXPECT_TRUE(shows(run.out, "│The horizon is lost in the glare")) << last_lines(run.out);
-    EXPECT_TRUE(shows(run.out, "└────")) << last_lines(run.out);
-    EXPECT_TRUE(shows(run.out, "────┘")) << last_lines(run.out);
-    EXPECT_FALSE(shows(run.out, "ThA")) << last_lines(run.out);  // the substitutes of a corner and a line
+    for (const char* release : beyond_zork_releases) {
+        SCOPED_TRACE(release);
+        // Past the title, the character setup and the first key, to the first room.
+        const BatchRun run = play_batch(corpus_dir() / release, "begin\n\n\n\nnorth\n", {"--status", "--ascii"});
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_TRUE(shows(run.out, "Use the ↑ and ↓ keys to highlight your selection.")) << last_lines(run.out);
+        EXPECT_TRUE(shows(run.out, "┌────")) << last_lines(run.out);
+        EXPECT_TRUE(shows(run.out, "────┐")) << last_lines(run.out);
+        EXPECT_TRUE(shows(run.out, "│The horizon is lost in the glare")) << last_lines(run.out);
+        EXPECT_TRUE(shows(run.out, "└────")) << last_lines(run.out);
+        EXPECT_TRUE(shows(run.out, "────┘")) << last_lines(run.out);
+        EXPECT_FALSE(shows(run.out, "ThA")) << last_lines(run.out);  // the substitutes of a corner and a line
+    }
 }
 
 // Where font 3 is drawn, the story draws its map and, on STATUS, its statistics with it.
 TEST_F(BeyondZork, DrawsItsMapAndStatisticsWithFontThree) {
-    const BatchRun run =
-        play_batch(corpus_dir() / "games/large/beyondzo.z5", "begin\n\n\n\n\nstatus\n", {"--status"});
-    EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_TRUE(shows(run.out, "│       ▐█▌─")) << last_lines(run.out);  // you, and a road east
-    EXPECT_TRUE(shows(run.out, "Endurance ▊▊▌")) << last_lines(run.out);
-    EXPECT_TRUE(shows(run.out, "Luck ▊▊▊▊")) << last_lines(run.out);
+    for (const char* release : beyond_zork_releases) {
+        SCOPED_TRACE(release);
+        const BatchRun run = play_batch(corpus_dir() / release, "begin\n\n\n\n\nstatus\n", {"--status"});
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_TRUE(shows(run.out, "│       ▐█▌─")) << last_lines(run.out);  // you, and a road east
+        EXPECT_TRUE(shows(run.out, "Endurance ▊▊▌")) << last_lines(run.out);
+        EXPECT_TRUE(shows(run.out, "Luck ▊▊▊▊")) << last_lines(run.out);
+    }
 }
 
 }  // namespace

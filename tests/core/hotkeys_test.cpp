@@ -233,4 +233,31 @@ TEST_F(HotKeys, HelpTextWordForWord) {
         << fake.screen();
 }
 
+// After a hot key's messages the story's prompt stands again before the line typed so far.
+// Text that the story placed otherwise on the line (after clearing the window) is no prompt.
+TEST_F(HotKeys, ThePromptIsShownAgainAfterTheMessages) {
+    struct Case {
+        const char* name;
+        Code before_read;
+        bool shown_again;
+    };
+    Code prompt = opv(5, {small('>')}) + opv(5, {small(' ')});
+    Code bold_prompt = op1(15, small(2)) + prompt + op1(15, small(0));  // set_text_style
+    Code cleared = opv(5, {small('x')}) + opv(13, {large(0xFFFF)}) + prompt;  // erase_window -1
+    for (const Case& c : {Case{"a prompt", prompt, true}, Case{"a prompt in bold", bold_prompt, true},
+                          Case{"after a cleared window", cleared, false}}) {
+        SCOPED_TRACE(c.name);
+        StoryBuilder s = story(5);
+        s.code(c.before_read + read_line(5) + quit);
+        start_story(s.save(dir));
+        fake.type_line("ta", help_key);
+        fake.type_line("ke");
+        ASSERT_EQ(continue_story(), RunEnd::quit);
+        bool shown_again = fake.screen().find("Continue input...\n> ") != std::string::npos;
+        EXPECT_EQ(shown_again, c.shown_again) << fake.screen();
+        EXPECT_EQ(typed_text(), "take");
+        free_story();
+    }
+}
+
 }  // namespace

@@ -202,7 +202,8 @@ TEST_F(Loading, QuirksAreChosenByReleaseAndSerial) {
     };
     const Case cases[] = {
         {47, "870915", quirk_beyond_zork}, {47, "870916", quirk_none}, {57, "871221", quirk_beyond_zork},
-        {21, "871214", quirk_sherlock},    {26, "880127", quirk_sherlock}, {60, "880610", quirk_none},
+        {21, "871214", quirk_sherlock},    {26, "880127", quirk_sherlock}, {60, "880610", quirk_beyond_zork},
+        {60, "880611", quirk_none},
     };
     for (const Case& c : cases) {
         StoryBuilder story(5);

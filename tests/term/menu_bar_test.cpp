@@ -28,10 +28,38 @@ const platform::CommandBar idle_bar = resources::command_bar(resources::idle_men
 TEST(BarLayout, ShowsEverythingWhenThereIsRoom) {
     std::vector<BarSlot> slots = layout_command_bar(story_bar, L"Tellmoor", 80);
     EXPECT_EQ(shown(slots, 80),
-              L" File  Macro  Options  [Look] [Take] [Drop] [Inventory] [Go To] [Open]  Tellmoo");
+              L" File  Macro  Options  [Look] [Take] [Drop] [Inventory] [Go To] [Open]  Tellmoor");
     EXPECT_EQ(slots.back().kind, BarSlot::title);
-    EXPECT_EQ(slots.back().column + int(slots.back().text.size()), 79);
+    EXPECT_EQ(slots.back().column + int(slots.back().text.size()), 80);
 }
+
+struct TitleCase {
+    std::wstring title;
+    int width;
+    std::wstring shown;  // in the room after the story bar's buttons
+};
+
+void PrintTo(const TitleCase& c, std::ostream* out) { *out << "width " << c.width; }
+
+class BarTitle : public ::testing::TestWithParam<TitleCase> {};
+
+// A title that does not fit loses its subtitle, else it is cut after a word with an ellipsis.
+TEST_P(BarTitle, IsShortenedByItsWordsWithAnEllipsis) {
+    std::vector<BarSlot> slots = layout_command_bar(story_bar, GetParam().title, GetParam().width);
+    std::wstring bar = shown(slots, GetParam().width);
+    EXPECT_EQ(bar.substr(std::min<size_t>(bar.size(), 72)), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, BarTitle,
+    ::testing::Values(TitleCase{L"Ballyhoo", 80, L"Ballyhoo"},
+                      TitleCase{L"Sherlock - Riddle of the Crown Jewels", 80, L"Sherlock"},
+                      TitleCase{L"Sherlock - Riddle of the Crown Jewels", 110, L" Sherlock - Riddle of the Crown Jewels"},
+                      TitleCase{L"Sherlock - Riddle of the Crown Jewels", 100, L"                    Sherlock"},
+                      TitleCase{L"Zork Zero - Revenge of Megaboz", 80, L"   Zork\u2026"},
+                      TitleCase{L"lantern.z5", 80, L"lantern\u2026"},
+                      TitleCase{L"Ballyhoo", 75, L"Ba\u2026"},
+                      TitleCase{L"Ballyhoo", 74, L""}));
 
 struct ShorteningCase {
     int width;
@@ -51,8 +79,8 @@ TEST_P(BarShortening, ShortensTitleThenLabelsThenLeavesOutButtons) {
 INSTANTIATE_TEST_SUITE_P(
     Widths, BarShortening,
     ::testing::Values(
-        ShorteningCase{100, L" File  Macro  Options  [Look] [Take] [Drop] [Inventory] [Go To] [Open]  The Hitchhiker's Guide to t"},
-        ShorteningCase{90, L" File  Macro  Options  [Look] [Take] [Drop] [Inventory] [Go To] [Open]   The Hitchhiker's"},
+        ShorteningCase{100, L" File  Macro  Options  [Look] [Take] [Drop] [Inventory] [Go To] [Open]    The Hitchhiker's Guide to\u2026"},
+        ShorteningCase{90, L" File  Macro  Options  [Look] [Take] [Drop] [Inventory] [Go To] [Open]   The Hitchhiker's\u2026"},
         ShorteningCase{70, L" File  Macro  Options  [Look] [Take] [Drop] [Inventory] [Go To] [Open]"},
         ShorteningCase{64, L" File  Macro  Options  [Look] [Take] [Drop] [I] [Go To] [Open]"},
         ShorteningCase{60, L" File  Macro  Options  [Look] [Take] [Drop] [I] [G] [Open]"},

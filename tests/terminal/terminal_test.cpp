@@ -224,6 +224,38 @@ TEST_F(TerminalTest, TheAboutBoxIdleAndWhileAStoryRuns) {
     EXPECT_TRUE(Shows("[exit 0, terminal restored]"));
 }
 
+struct HotKeyCase {
+    const char* keys;    // tmux's names
+    const char* answer;  // typed to the hot key's question, if it asks one
+    const char* shown;   // what the hot key shows
+};
+
+void PrintTo(const HotKeyCase& c, std::ostream* out) { *out << c.keys; }
+
+class HotKeyReturn : public TerminalTest, public ::testing::WithParamInterface<HotKeyCase> {};
+
+// After a hot key's messages the story's prompt stands again before the half-typed command,
+// and the command goes on.
+TEST_P(HotKeyReturn, ShowsThePromptAndTheTypedLineAgain) {
+    Start("lantern.z5");
+    ASSERT_TRUE(Prompt());
+    tmux->Type("take no");
+    ASSERT_TRUE(Shows(">take no"));
+    tmux->Keys(GetParam().keys);
+    ASSERT_TRUE(Shows(GetParam().shown));
+    if (*GetParam().answer) tmux->Type(GetParam().answer);
+    ASSERT_TRUE(Shows("Continue input...\n>take no\n"));
+    EXPECT_TRUE(tmux->WaitForPrompt(">take no")) << tmux->Screen();
+    tmux->Type("te");
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows("Taken."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HotKeyReturn,
+                         ::testing::Values(HotKeyCase{"M-h", "", "Alt-X  exit game"},
+                                           HotKeyCase{"M-x", "n", "Do you wish to quit? (y/n) >"},
+                                           HotKeyCase{"M-d", "nnnn", "Watch attribute assignment"}));
+
 TEST_F(TerminalTest, ATerminationSignalClosesTheStoryAndItsTranscript) {
     Start("lantern.z5");
     ASSERT_TRUE(Prompt());
@@ -329,17 +361,79 @@ TEST_F(TerminalTest, AKnownStorysTitleIsShownWhileItRuns) {
     ASSERT_TRUE(Shows("Open"));
     tmux->Type(story.string());
     tmux->Keys("Enter");
-    ASSERT_TRUE(Shows("Ballyho\n"));  // the bar's title, cut to the room left
-    EXPECT_NE(tmux->Row(bar_row).find("Ballyho"), std::string::npos) << tmux->Screen();
+    ASSERT_TRUE(Shows("[Open]  Ballyhoo\n"));  // the bar's title, whole in the room left
     EXPECT_EQ(tmux->Title(), "Ballyhoo");
     tmux->Keys("M-x");  // the exit-game hot key asks first
     ASSERT_TRUE(Shows("Do you wish to quit"));
     tmux->Type("y");
-    ASSERT_TRUE(Shows("[MORE]"));
-    tmux->Keys("Space");
-    ASSERT_TRUE(Shows("Options"));
+    // The player's own exit leaves no last [MORE]: the idle screen comes back at once.
+    ASSERT_TRUE(Shows("To open a story: Ctrl+O"));
+    EXPECT_EQ(tmux->Screen().find("[MORE]"), std::string::npos) << tmux->Screen();
+    EXPECT_TRUE(Shows(" File  Options  Help  [About]"));
     EXPECT_EQ(tmux->Title(), "Tellmoor");
 }
+
+// A title longer than the room left loses its subtitle.
+TEST_F(TerminalTest, AKnownStorysLongTitleIsShortenedToItsName) {
+    fs::path story = fs::path(TELLMOOR_SHARED) / "corpus/games/catalog-infocom/sherlock-r26-s880127.z5";
+    if (!fs::exists(story)) GTEST_SKIP() << "no corpus at " << TELLMOOR_SHARED;
+    Start(story.string());
+    ASSERT_TRUE(Shows("not properly supported"));
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows("[Open]  Sherlock\n"));
+    EXPECT_EQ(tmux->Title(), "Sherlock - Riddle of the Crown Jewels");
+}
+
+struct BeyondZorkCase {
+    const char* release;
+    const char* path;  // in the corpus
+};
+
+void PrintTo(const BeyondZorkCase& c, std::ostream* out) { *out << "release " << c.release; }
+
+class BeyondZork : public TerminalTest, public ::testing::WithParamInterface<BeyondZorkCase> {
+protected:
+    void SetUp() override {
+        TerminalTest::SetUp();
+        if (!fs::exists(Story())) GTEST_SKIP() << "no corpus at " << TELLMOOR_SHARED;
+    }
+    fs::path Story() const { return fs::path(TELLMOOR_SHARED) / "corpus/games" / GetParam().path; }
+    // Starts the release and plays its opening up to the menu of the character's set-up.
+    ::testing::AssertionResult ReachCharacterSetup() {
+        Start(Story().string());
+        for (auto [text, keys] : {std::pair{"not properly supported", "Enter"}, {"[Type BEGIN, RESTORE or QUIT.] >", ""},
+                                  {"[MORE]", "Space"}, {"beyond Science ...", "Space"}, {"B  E  Y  O  N  D", "Space"}}) {
+            if (!tmux->WaitFor(text)) return ::testing::AssertionFailure() << "no \"" << text << "\":\n" << tmux->Screen();
+            if (*keys) tmux->Keys(keys);
+            else tmux->Type("begin\r");
+        }
+        return Shows("Character Setup");
+    }
+};
+
+// Both releases are told the same machine: their menus take the arrow keys...
+TEST_P(BeyondZork, TakesTheArrowKeysInItsMenus) {
+    ASSERT_TRUE(ReachCharacterSetup());
+    tmux->Keys("Down");  // from "Begin using a preset character"
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows("select the character you want"));
+}
+
+// ... and they draw their boxes with lines, not with accented letters.
+TEST_P(BeyondZork, DrawsItsBoxesWithLines) {
+    ASSERT_TRUE(ReachCharacterSetup());
+    tmux->Keys("Enter");
+    ASSERT_TRUE(Shows("Press any key to begin the story."));
+    tmux->Keys("Space");
+    ASSERT_TRUE(Shows("Hilltop"));
+    EXPECT_TRUE(Shows("\u250c\u2500\u2500\u2500\u2500"));  // the box's top left corner and its top
+    EXPECT_TRUE(Shows("\u2502The horizon is lost"));
+    EXPECT_EQ(tmux->Screen().find("\u00c2\u00c2"), std::string::npos) << tmux->Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, BeyondZork,
+                         ::testing::Values(BeyondZorkCase{"57", "zifmia/infocom/beyond_zork.z5"},
+                                           BeyondZorkCase{"60", "catalog-infocom/beyondzork-r60-s880610.z5"}));
 
 TEST_F(TerminalTest, NoKeyEndsTheGameByAccidentAndCtrlQLeavesTheTerminalUsable) {
     Start("lantern.z5");

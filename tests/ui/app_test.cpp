@@ -84,8 +84,8 @@ TEST_F(AppTest, QuitStoryFileAsksFirstAndNoReturnsToTheSameLine) {
     EXPECT_NE(Screen().find("Do you wish to quit? (y/n) >"), std::string::npos) << Screen();
     backend.Type("n");
     ASSERT_TRUE(WaitForInput());
-    ASSERT_TRUE(Play("ok"));  // after the "lo" typed before
-    EXPECT_NE(Screen().find("\nlook\n\nKitchen"), std::string::npos) << Screen();
+    ASSERT_TRUE(Play("ok"));  // after the prompt shown again and the "lo" typed before
+    EXPECT_NE(Screen().find("Continue input...\n>look\n\nKitchen"), std::string::npos) << Screen();
     backend.Command(command_quit_story);
     ASSERT_TRUE(WaitForInput());
     backend.Type("y");

@@ -187,7 +187,7 @@ TEST_F(BatchRun, PlaybackAsksNoQuestion) {
     std::ofstream(recording) << "read note\n";
     ASSERT_EQ(Run(std::string(TELLMOOR_STORIES "/lantern.z5"), "[1001]\n" + recording + "\nopen drawer\n"), 0);
     EXPECT_EQ(out.find("MORE prompts"), std::string::npos) << out;
-    EXPECT_NE(out.find("Continue input...\nread note\nThe note reads"), std::string::npos) << out;
+    EXPECT_NE(out.find("Continue input...\n>read note\nThe note reads"), std::string::npos) << out;
     EXPECT_NE(out.find(">open drawer\n"), std::string::npos) << out;
 }
 

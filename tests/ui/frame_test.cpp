@@ -70,20 +70,24 @@ struct ToggleCase {
     int command;
     int UserOptions::*field;
     int on;  // the value it has when checked
+    std::atomic<int> UserOptions::*shared_field = nullptr;  // in place of field: one the story reads
 };
+
+int option_value(const ToggleCase& c) { return c.field ? user_options.*c.field : (user_options.*c.shared_field).load(); }
 
 class OptionToggle : public FrameTest, public ::testing::WithParamInterface<ToggleCase> {};
 
 TEST_P(OptionToggle, SwitchesTheOptionAndItsCheckMark) {
     ASSERT_TRUE(Start());
-    int& field = user_options.*GetParam().field;
-    field = 0;
+    const ToggleCase& c = GetParam();
+    if (c.field) user_options.*c.field = 0;
+    else user_options.*c.shared_field = 0;
     EXPECT_FALSE(backend.Checked(GetParam().command));
     backend.Command(GetParam().command);
-    EXPECT_EQ(field, GetParam().on);
+    EXPECT_EQ(option_value(c), GetParam().on);
     EXPECT_TRUE(backend.Checked(GetParam().command));
     backend.Command(GetParam().command);
-    EXPECT_EQ(field, 0);
+    EXPECT_EQ(option_value(c), 0);
     EXPECT_FALSE(backend.Checked(GetParam().command));
 }
 
@@ -92,9 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ToggleCase{command_bold_font, &UserOptions::base_style, 2},
                       ToggleCase{command_text_styles, &UserOptions::use_styles, 1},
                       ToggleCase{command_colours, &UserOptions::use_colours, 1},
-                      ToggleCase{command_expand_abbreviations, &UserOptions::expand_abbreviations, 1},
-                      ToggleCase{command_tandy_bit, &UserOptions::tandy_bit, 1},
-                      ToggleCase{command_ignore_errors, &UserOptions::ignore_errors, 1},
+                      ToggleCase{command_expand_abbreviations, nullptr, 1, &UserOptions::expand_abbreviations},
+                      ToggleCase{command_tandy_bit, nullptr, 1, &UserOptions::tandy_bit},
+                      ToggleCase{command_ignore_errors, nullptr, 1, &UserOptions::ignore_errors},
                       ToggleCase{command_show_compass, &UserOptions::show_compass, 1}));
 
 TEST_F(FrameTest, TextStylesAreOnInAFreshInstallationAndSwitchWithoutAWarning) {
@@ -134,6 +138,24 @@ TEST_F(FrameTest, TheOptionsAreOfferedWhileAStoryRunsAndShowAtOnce) {
     ASSERT_TRUE(WaitForInput());
     EXPECT_EQ(view.GetRows(), rows);  // the headless device's cells keep their size
     EXPECT_TRUE(Play("look"));
+}
+
+// The menu switches the options that the interpreter thread reads while the story computes,
+// looking words up all the while: under ThreadSanitizer this shows that they are read safely.
+// (Ignore Runtime Errors, read at each error, is shared the same way as Expand Abbreviations.)
+TEST_F(FrameTest, OptionsSwitchedWhileTheStoryComputesAreReadSafely) {
+    ASSERT_TRUE(Start(TELLMOOR_FIXTURES "/view/busy.z5"));
+    ASSERT_TRUE(WaitForInput());
+    backend.Type("x lamp\r");
+    int switches = 0;
+    ASSERT_TRUE(backend.PumpUntil([&] {
+        backend.Command(command_expand_abbreviations);
+        backend.Command(command_tandy_bit);
+        ++switches;
+        return app->View().IsBlockedForInput() && Screen().find("Done.") != std::string::npos;
+    })) << Screen();
+    EXPECT_NE(Screen().find("Looked up."), std::string::npos) << Screen();
+    EXPECT_EQ(user_options.expand_abbreviations, switches % 2);
 }
 
 TEST_F(FrameTest, ColoursChosenWhileAStoryRunsAreTheUsersOwnAtTheExit) {

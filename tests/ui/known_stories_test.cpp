@@ -35,6 +35,7 @@ Beyond Zork                             47/870915 0x51
 Beyond Zork                             49/870917 0x51
 Beyond Zork                             51/870923 0x51
 Beyond Zork                             57/871221 0x51
+Beyond Zork                             60/880610 0x51
 Border Zone                             9/871008 0x00
 Bureaucracy                             86/870212 0x01
 Bureaucracy                             116/870602 0x01
