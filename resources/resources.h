@@ -99,6 +99,10 @@ constexpr int leave_save = 1020;  // Leave is OK, and Cancel stays
 // character cells of 8 x 16 pixels it covers columns 22 to 28 of rows 1 to 3, and it is drawn
 // as these three rows of seven characters.
 constexpr int compass_x = 180, compass_y = 20, compass_bitmap = 130;
+// Beside the story's screen the picture stands at the right edge, 2 pixels from it, with a
+// blank cell before it: the width that it takes there.
+constexpr int compass_size = 49, compass_margin = 2;
+constexpr int compass_room(int cell_width) { return cell_width + compass_size + compass_margin; }
 extern const char* const compass_cells[3];
 
 }  // namespace resources

@@ -111,7 +111,7 @@ void CVorlixCEView::OnLButtonDown(int x, int y) {
     if (!AcceptsInput()) return;
     int compass_x = x, compass_y = y;
     ToCompassGeometry(compass_x, compass_y);
-    if (user_options.show_compass && in_compass(compass_x, compass_y)) {
+    if (m_compassStands && in_compass(compass_x, compass_y)) {
         // Appended to what is typed; the centre sends nothing.
         if (const char* direction = CompassText(compass_x, compass_y)) SendText(direction, true, false);
         return;

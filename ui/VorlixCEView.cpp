@@ -460,7 +460,7 @@ void CVorlixCEView::OnDraw(platform::DeviceContext& dc) {
     }
     ApplyColour(dc, colour);
     SelectStyleFont(dc, style, false);
-    if (user_options.show_compass) dc.DrawBitmapAnd(130, m_compassLeft, compass_picture_top);
+    if (m_compassStands) dc.DrawBitmapAnd(130, m_compassLeft, compass_picture_top);
 }
 
 void CVorlixCEView::OnTimer() {
@@ -561,16 +561,25 @@ intptr_t CVorlixCEView::OnMessage(unsigned message, intptr_t wparam, intptr_t lp
 
 // The columns of the story's screen in a client area of that width. The compass stands at the
 // right edge with a blank cell before it, outside the story's screen, so that it hides no
-// character of the story.
+// character of the story. Many stories lay their status lines and menus out for 80 columns
+// whatever the header says, so the compass stands aside while it would take a screen of 80
+// columns or more below 80; a narrower screen cuts those stories anyway.
 int CVorlixCEView::ColumnsBesideCompass(int width) {
-    m_compassLeft = width - compass_picture_size - compass_picture_margin;
-    if (!m_compassShown) return width / m_cellWidth;
-    return std::max(m_compassLeft / m_cellWidth - 1, 0);
+    m_compassLeft = width - compass_picture_size - resources::compass_margin;
+    int all = width / m_cellWidth;
+    int beside = std::max((width - resources::compass_room(m_cellWidth)) / m_cellWidth, 0);
+    m_compassStands = m_compassShown && (beside >= columns_stories_assume || all < columns_stories_assume);
+    return m_compassStands ? beside : all;
 }
 
 void CVorlixCEView::CompassShownOrHidden() {
     m_compassShown = user_options.show_compass != 0;
     platform::Rect client = backend().ClientRect();
+    {
+        // The next paint shows it or leaves it out; the story's columns follow at its next input.
+        std::lock_guard lock(m_gridLock);
+        if (m_chars) ColumnsBesideCompass(client.Width());
+    }
     if (m_acceptsInput) OnSize(client.Width(), client.Height());
 }
 

@@ -12,6 +12,7 @@
 #include "host/host_view.h"
 #include "platform/platform.h"
 #include "platform/sync.h"
+#include "resources/resources.h"
 #include "ui/Scrollback.h"
 
 // Private window messages of the view.
@@ -261,12 +262,14 @@ private:
     int m_keptCode = 0;  // interpreter thread: given to the next read before the queue
 
     // The compass picture: 49 pixels square, 2 from the right edge, 20 from the top.
-    static constexpr int compass_picture_size = 49, compass_picture_margin = 2, compass_picture_top = 20;
+    static constexpr int compass_picture_size = resources::compass_size, compass_picture_top = 20;
     static constexpr int handheld_picture_left = 180, handheld_picture_top = 20;
+    static constexpr int columns_stories_assume = 80;
     std::atomic<int> m_compassLeft{handheld_picture_left};
     // The option as the grid follows it: set when the grid is prepared and when the option
     // changes, read when the grid is resized.
     std::atomic<bool> m_compassShown{false};
+    std::atomic<bool> m_compassStands{false};  // shown, and with room beside the story's screen
 
     std::atomic<bool> m_sizeChanged{false};
     std::atomic<int> m_newWidth{0}, m_newHeight{0};  // client pixels

@@ -115,6 +115,17 @@ void HeadlessBackend::Type(const std::string& text) {
         if (m_view) m_view->OnMessage(WM_CHAR, c, 0);
 }
 
+void HeadlessBackend::Resize(int columns, int rows) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_columns = columns;
+        m_rows = rows;
+        m_surface.assign(size_t(rows), std::u16string(size_t(columns), u' '));
+        m_colours.assign(size_t(rows), std::vector<DrawnColours>(size_t(columns)));
+    }
+    if (m_view) m_view->OnMessage(WM_SIZE, columns * m_cellWidth, rows * m_cellHeight);
+}
+
 void HeadlessBackend::PressKey(int virtual_key) {
     if (m_view) m_view->OnMessage(WM_KEYDOWN, virtual_key, 0);
 }

@@ -63,6 +63,7 @@ public:
     void FireTimers();          // one tick of every running timer
     bool PaintIfInvalid();      // paints the view when it was invalidated; true if it did
     void Type(const std::string& text);  // a character message for each byte
+    void Resize(int columns, int rows);  // a new client area, told to the view
     void PressKey(int virtual_key);      // a key-down message
     void Tap(int x, int y);              // a tap at a point of the view, in units
     void AltKey(char letter);            // a letter typed with Alt
@@ -136,8 +137,8 @@ private:
         int id;
     };
 
-    int m_columns;
-    int m_rows;
+    std::atomic<int> m_columns;
+    std::atomic<int> m_rows;
     int m_cellWidth;
     int m_cellHeight;
     FontHandle m_fonts = 0;

@@ -151,10 +151,9 @@ void WebBackend::KillTimer(MessageTarget& target, int id) {
 // The grid's cells, and while the compass shows, its place with a blank cell before it beyond
 // them: the page shows the compass beside the bar, so the story keeps every column of the grid.
 Rect WebBackend::ClientRect() {
-    constexpr int compass_place = 49 + 2 + cell_width;
     bool compass = m_frame && m_frame->IsChecked(resources::command_show_compass);
     // The story's header holds the grid's size in bytes.
-    int width = cell_width * std::min(m_screen.Columns(), 255) + (compass ? compass_place : 0);
+    int width = cell_width * std::min(m_screen.Columns(), 255) + (compass ? resources::compass_room(cell_width) : 0);
     return {0, 0, width, cell_height * std::min(m_screen.Rows(), 255)};
 }
 

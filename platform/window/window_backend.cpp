@@ -213,6 +213,7 @@ void WindowBackend::UseSettings(ProfileStore& store) {
     int cell_height = store.GetInt(settings_section, "CellHeight", 0);
     m_cellHeight = cell_height > 0 ? std::clamp(cell_height, zoom_steps[0], std::end(zoom_steps)[-1]) : 0;
     m_wideText = store.GetInt(settings_section, "WideText", 0) != 0;
+    m_startsWithCompass = store.GetInt(settings_section, "ShowComp", 1) != 0;
     ApplyLayout();
     SizeForStart();
 }
@@ -224,10 +225,12 @@ void WindowBackend::ApplyLayout() {
     m_window->View().SetLayout(zoom, m_wideText ? 0 : widest_columns * m_laidOutCell.width);
 }
 
+// Room for the story's columns, and the compass beside them when it is shown.
 void WindowBackend::SizeForStart() {
     qreal zoom = m_window->View().Zoom();
     Size cell = m_fonts.MeasuredCell();
-    m_window->resize(int(std::ceil(start_columns * cell.width * zoom)) + m_window->ScrollBar().sizeHint().width(),
+    int width = start_columns * cell.width + (m_startsWithCompass ? resources::compass_room(cell.width) : 0);
+    m_window->resize(int(std::ceil(width * zoom)) + m_window->ScrollBar().sizeHint().width(),
                      int(std::ceil(start_rows * cell.height * zoom)) + m_window->Bar().minimumHeight());
 }
 

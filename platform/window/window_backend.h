@@ -165,6 +165,7 @@ private:
     ProfileStore* m_store = nullptr;
     int m_cellHeight = 0;  // of the zoomed text; 0 for the font's own
     bool m_wideText = false;
+    bool m_startsWithCompass = true;  // the setting as the window opens
     Size m_laidOutCell;  // the view's cell when the view was last laid out
 };
 

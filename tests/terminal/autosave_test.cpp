@@ -91,7 +91,7 @@ TEST_F(AutosaveTest, EachWayOutKeepsTheScreenAndTheHalfTypedLine) {
         Start("lantern.z5");
         ASSERT_TRUE(Shows("Resumed"));
         EXPECT_NE(tmux->Row(status_row).find("Moves: 3"), std::string::npos) << tmux->Screen();
-        EXPECT_TRUE(Shows("flowerpot stands beside it."));
+        EXPECT_TRUE(Shows("and a cracked flowerpot stands\nbeside it."));
         EXPECT_TRUE(Shows("\n>loo\n"));
         tmux->Type("k");
         tmux->Keys("Enter");

@@ -143,11 +143,14 @@ TEST_F(TerminalTest, ButtonsAndWordsClickedMakeTheCommands) {
     EXPECT_TRUE(Shows("Dropped."));
 }
 
+// At 80 columns the compass stands aside, leaving the story all 80; at 90 it stands beside them.
 TEST_F(TerminalTest, TheCompassIsTappedAndHiddenFromTheMenu) {
     Start("lantern.z5");
     ASSERT_TRUE(Prompt());
+    EXPECT_TRUE(Hides("NW N NE"));
+    tmux->Resize(90, 25);
     ASSERT_TRUE(Shows("NW N NE"));
-    tmux->Click(76, 1);  // the compass stands at the right edge
+    tmux->Click(86, 1);  // the compass stands at the right edge
     EXPECT_TRUE(Shows(">North"));
     EXPECT_TRUE(Shows("An overgrown garden."));
 
@@ -628,7 +631,7 @@ TEST_F(TerminalTest, ANarrowerTerminalWrapsTheParagraphsAgainWhileALineIsTyped) 
     for (const char* command : {"take note", "read note", "open drawer", "take matches"}) ASSERT_TRUE(Command(command));
     ASSERT_TRUE(Prompt());
     tmux->Type("take la");
-    ASSERT_TRUE(Shows("the cellar is black as pitch.\""));
+    ASSERT_TRUE(Shows("black as\npitch.\""));
     tmux->Resize(50, 25);
     EXPECT_TRUE(Shows("\nThe note reads, in a hurried hand: \"The\nbell is in the chest in the cellar. Ring\n"
                       "it under the open sky and all will be\nwell. Take a light: the cellar is black as\npitch.\"\n"));

@@ -194,6 +194,8 @@ TEST_F(FrameTest, HelpShowsWhatTheKeysAndTheMouseDo) {
 TEST_F(FrameTest, ShowCompassRepaintsTheViewWithOrWithoutTheCompass) {
     ASSERT_TRUE(Start(lantern));
     ASSERT_TRUE(WaitForInput());
+    backend.Resize(90, 25);
+    ASSERT_TRUE(backend.PumpUntil([&] { return app->View().GetColumns() == 82; }));
     backend.FireTimers();
     backend.PaintIfInvalid();
     EXPECT_EQ(backend.painted_bitmap, compass_bitmap);  // shown in a fresh installation
@@ -205,6 +207,28 @@ TEST_F(FrameTest, ShowCompassRepaintsTheViewWithOrWithoutTheCompass) {
     backend.Command(command_show_compass);
     EXPECT_TRUE(backend.PaintIfInvalid());
     EXPECT_EQ(backend.painted_bitmap, compass_bitmap);
+}
+
+// Stories lay out their status lines for 80 columns: the compass takes no screen of 80 columns
+// or more below 80, and stands beside a narrower one, which such stories do not fit anyway.
+TEST_F(FrameTest, TheCompassStandsAsideWhereItWouldLeaveAStoryFewerThanEightyColumns) {
+    struct Case {
+        int device_columns, story_columns;
+        bool compass;
+    };
+    ASSERT_TRUE(Start(lantern));
+    ASSERT_TRUE(WaitForInput());
+    for (Case c : {Case{80, 80, false}, Case{87, 87, false}, Case{88, 80, true}, Case{100, 92, true},
+                   Case{79, 71, true}, Case{40, 32, true}}) {
+        SCOPED_TRACE(c.device_columns);
+        backend.Resize(c.device_columns, 25);
+        ASSERT_TRUE(backend.PumpUntil([&] { return app->View().GetColumns() == c.story_columns; }))
+            << app->View().GetColumns();
+        backend.painted_bitmap = 0;
+        backend.Invalidate(true);
+        backend.PaintIfInvalid();
+        EXPECT_EQ(backend.painted_bitmap, c.compass ? compass_bitmap : 0);
+    }
 }
 
 struct MacroPopupCase {

@@ -917,17 +917,18 @@ void WindowTest::ctrlPlusAndMinusChangeTheViewsSizeInCells() {
     QSize window = view.backend.Window().size();
     QSize cell = view.backend.ViewCell();
     auto columns = [&] { return int(std::get<1>(view.Sizes().back())) / cell.width(); };
-    QCOMPARE(columns(), 80);
+    const int start = 80 + compass_room(cell.width()) / cell.width();  // the story's and the compass's
+    QCOMPARE(columns(), start);
     QTest::keyClick(&widget, Qt::Key_Plus, Qt::ControlModifier);
     int once = columns();
     QTest::keyClick(&widget, Qt::Key_Plus, Qt::ControlModifier);
     int twice = columns();
-    QVERIFY2(once < 80 && twice < once, qPrintable(QStringLiteral("%1 %2").arg(once).arg(twice)));
+    QVERIFY2(once < start && twice < once, qPrintable(QStringLiteral("%1 %2").arg(once).arg(twice)));
     QCOMPARE(view.backend.Window().size(), window);
     QTest::keyClick(&widget, Qt::Key_Minus, Qt::ControlModifier);
     QCOMPARE(columns(), once);
     QTest::keyClick(&widget, Qt::Key_0, Qt::ControlModifier);
-    QCOMPARE(columns(), 80);
+    QCOMPARE(columns(), start);
     for (int i = 0; i < 30; ++i) QTest::keyClick(&widget, Qt::Key_Plus, Qt::ControlModifier);
     QCOMPARE(widget.Zoom() * cell.height(), qreal(zoom_steps[std::size(zoom_steps) - 1]));
     QVERIFY(zoom_steps[std::size(zoom_steps) - 1] >= 32);
