@@ -141,14 +141,18 @@ public:
         start = Take(length);
         return true;
     }
-    // A line of input, no longer than a read takes, without a zero byte.
+    // A line of input, no longer than a read takes, of characters that can be typed into it:
+    // no code that edits or ends the line.
     bool Line(std::string& line) {
         if (!Has(2)) return false;
         size_t length = Word();
         if (length > max_input_line || !Has(length)) return false;
         const zbyte* start = Take(length);
         line.assign(start, start + length);
-        return line.find('\0') == std::string::npos;
+        return std::all_of(line.begin(), line.end(), [](char c) {
+            zbyte code = zbyte(c);
+            return (code >= 32 && code <= 126) || (code >= 155 && code <= 251);
+        });
     }
     bool AtEnd() const { return m_at == m_data.size(); }
 
@@ -177,15 +181,20 @@ bool same_identity(const zbyte* p) {
 }
 
 // The windows that every version has lie on the screen, their cursors no further out than
-// the screen model takes them; before version 6 only those two are ever current.
+// the screen model takes them; before version 6 only those two are ever current, and what
+// only version 6 sets (the margins, the newline interrupt) is as the restart left it.
 bool windows_fit(const Position& position) {
+    if (position.rows < 1 || position.columns < 1) return false;
     if (header.version == 6) return true;
     if (position.window > 1) return false;
     for (int w : {0, 1}) {
         const ScreenWindow& window = position.windows[w];
+        const ScreenWindow& fresh = windows[w];
         if (window.y_pos < 1 || window.x_pos < 1 || window.y_pos - 1 + window.y_size > position.rows ||
             window.x_pos - 1 + window.x_size > position.columns ||
-            window.y_cursor > std::max<int>(window.y_size, 1) || window.x_cursor > position.columns + 1)
+            window.y_cursor > std::max<int>(window.y_size, 1) || window.x_cursor > position.columns + 1 ||
+            window.left_margin != fresh.left_margin || window.right_margin != fresh.right_margin ||
+            window.newline_routine != fresh.newline_routine || window.newline_countdown != fresh.newline_countdown)
             return false;
     }
     return true;
@@ -329,16 +338,19 @@ void autosave_resume(HostView& view, HostFrame& frame) {
     std::vector<zbyte> data;
     Found found = read_position(data);
     if (found == Found::none) return;
+    // Every part is checked before the machine changes: the screen is put back (the story
+    // has shown nothing yet) before the saved game, and cleared again where that is refused.
     Position position;
     RandomState fresh = random_state();
-    if (found == Found::unusable || !parse_position(data, position) || !set_random_state(position.random) ||
-        !restore_saved_game(position.game)) {
+    bool screen_back = found == Found::usable && parse_position(data, position) && set_random_state(position.random) &&
+                       view.PutBackScreen(position.screen, position.screen_size, position.windows[0].y_pos - 1);
+    if (!screen_back || !restore_saved_game(position.game)) {
+        if (screen_back) view.ClearScreen();
         set_random_state(fresh);
         set_aside();
         return;
     }
     put_back_windows(position);
-    if (!view.PutBackScreen(position.screen, position.screen_size, position.windows[0].y_pos - 1)) view.ClearScreen();
     if (position.line != position.shown) view.TypeAgain(position.line.c_str());
     story_title = frame.Title();
     frame.SetTitle(resumed_notice);
