@@ -35,6 +35,7 @@ const char* const resumed_notice = "Resumed. Alt+N starts anew.";
 // What was kept at the wait, the screen included, for the rewrite with the line typed so far
 // when the player leaves during it.
 std::vector<zbyte> kept_position;
+std::string written_line;  // the line in the position written last
 bool write_failure_told = false;
 // The notice of a resumed story stands on the title until the wait after the resumed read.
 bool notice_up = false;
@@ -109,6 +110,7 @@ void append_screen(HostView& view, std::vector<zbyte>& out) {
 void write_position(const char* line) {
     std::vector<zbyte> data = kept_position;
     append_line(data, line);
+    written_line = line;
     std::string folder = autosave_folder();
     std::string reason = platform::make_folders(folder) ? replace_file(autosave_path(), data.data(), data.size())
                                                         : std::strerror(errno);
@@ -326,8 +328,8 @@ void autosave_at_wait(HostView& view, HostFrame& frame, const char* line) {
     write_position(line);
 }
 
-void autosave_on_leaving(const char* line) {
-    if (!kept_position.empty()) write_position(line);
+void autosave_line_typed(const char* line) {
+    if (!kept_position.empty() && written_line != line) write_position(line);
 }
 
 void autosave_resume(HostView& view, HostFrame& frame) {

@@ -295,22 +295,36 @@ TEST_F(AutosaveTest, ATimedReadComesBackWithItsLineOnceAndItsTimerGoingOn) {
     }
 }
 
-// A routine that computes when the player leaves: the position is the last wait's, before the
-// routine began.
-TEST_F(AutosaveTest, LeftWhileTheTimedRoutineComputesItComesBackAtTheLastWait) {
-    Start("clock.z5");
-    ASSERT_TRUE(Command("slow"));
-    ASSERT_TRUE(tmux->WaitForPrompt());
-    ASSERT_TRUE(NextTick());  // the routine has shown the clock and computes for seconds
-    int ticks = Clock();
-    Leave();
-    Start("clock.z5");
-    ASSERT_TRUE(Shows("Resumed"));
-    EXPECT_EQ(Clock(), ticks - 1) << tmux->Screen();
-    EXPECT_TRUE(Shows("You typed: slow."));
-    ASSERT_TRUE(NextTick());
-    EXPECT_EQ(Clock(), ticks);
-    Leave();
+// A timed routine that computes, or reads a key of its own, when the player leaves: the
+// position is the last wait's, before the routine began, with the line typed in it.
+TEST_F(AutosaveTest, LeftWhileTheTimedRoutineRunsItComesBackAtTheLastWait) {
+    struct Case {
+        const char* command;
+        const char* routine_shows;  // in the lower window, once it has begun
+    };
+    for (const Case& c : {Case{"slow", ""}, Case{"ask", "Answer a key."}}) {
+        SCOPED_TRACE(c.command);
+        std::error_code ignored;
+        fs::remove_all(folder.path / "state", ignored);
+        Start("clock.z5");
+        ASSERT_TRUE(Command(c.command));
+        ASSERT_TRUE(tmux->WaitForPrompt());
+        tmux->Type("ab");
+        ASSERT_TRUE(NextTick());
+        ASSERT_TRUE(Shows(c.routine_shows));
+        int ticks = Clock();
+        Leave();
+        Start("clock.z5");
+        ASSERT_TRUE(Shows("Resumed"));
+        EXPECT_EQ(Clock(), ticks - 1) << tmux->Screen();
+        if (*c.routine_shows) {
+            EXPECT_EQ(tmux->Screen().find(c.routine_shows), std::string::npos) << tmux->Screen();
+        }
+        EXPECT_TRUE(tmux->WaitForPrompt(">ab"));
+        ASSERT_TRUE(NextTick());
+        EXPECT_EQ(Clock(), ticks);
+        Leave();
+    }
 }
 
 TEST_F(AutosaveTest, ATimedKeyComesBackWithItsTimer) {
