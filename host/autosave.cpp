@@ -33,7 +33,7 @@ constexpr size_t random_size = 8;
 const char* const resumed_notice = "Resumed. Alt+N starts anew.";
 
 // What was kept at the wait, the screen included, for the rewrite with the line typed so far
-// when the player leaves during it.
+// when the wait ends without taking it.
 std::vector<zbyte> kept_position;
 std::string written_line;  // the line in the position written last
 bool write_failure_told = false;
