@@ -343,4 +343,63 @@ TEST_F(AutosaveTest, ATimedKeyComesBackWithItsTimer) {
     Leave();
 }
 
+// A real story's timed line, whose routine prints every third second, and its preloaded
+// line: each comes back once, and the timed one goes on printing.
+TEST_F(AutosaveTest, EtudesTimedAndPreloadedLinesComeBackOnce) {
+    fs::path story = fs::path(TELLMOOR_SHARED) / "corpus/tests/etude/etude.z5";
+    if (!fs::exists(story)) GTEST_SKIP() << "no corpus at " << TELLMOOR_SHARED;
+    const std::string tick = "[Every three seconds....]";
+    auto ticks_shown = [&] {
+        std::string screen = tmux->Screen();
+        int count = 0;
+        for (size_t at = screen.find(tick); at != std::string::npos; at = screen.find(tick, at + 1)) ++count;
+        return count;
+    };
+    auto next_tick = [&] {
+        int shown = ticks_shown();
+        for (int i = 0; i < 100 && ticks_shown() <= shown; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return ticks_shown() > shown;
+    };
+    struct Case {
+        const char* test;     // the menu's number
+        const char* line;     // the line that is left, as the prompt's row shows it
+        const char* typed;    // after resuming
+        const char* replied;
+        bool timed;
+    };
+    for (const Case& c : {Case{"11", "TimedString> hello", " world", "You just typed \"hello world\".", true},
+                          Case{"12", "Preload> Given", "X", "You just typed \"givenx\".", false}}) {
+        SCOPED_TRACE(c.test);
+        std::error_code ignored;
+        fs::remove_all(folder.path / "state", ignored);
+        Start(story.string());
+        ASSERT_TRUE(Shows("[MORE]"));
+        tmux->Keys("Space");
+        ASSERT_TRUE(Shows("14: Printing before quitting\n\n>"));  // the menu's prompt, "> "
+        tmux->Type(c.test);
+        tmux->Keys("Enter");
+        if (c.timed) {
+            ASSERT_TRUE(Shows("any other key to begin the test."));
+            tmux->Type("x");
+            ASSERT_TRUE(Shows("Beginning test..."));
+            tmux->Type("hello");
+            ASSERT_TRUE(next_tick()) << tmux->Screen();
+        }
+        ASSERT_TRUE(tmux->WaitForPrompt(c.line));
+        std::string screen = StoryScreen();
+        Leave();
+        Start(story.string());
+        ASSERT_TRUE(Shows("Resumed"));
+        EXPECT_EQ(StoryScreen(), screen);
+        if (c.timed) {
+            EXPECT_TRUE(next_tick()) << tmux->Screen();
+        }
+        EXPECT_TRUE(tmux->WaitForPrompt(c.line));
+        tmux->Type(c.typed);
+        tmux->Keys("Enter");
+        EXPECT_TRUE(Shows(c.replied));
+        Leave();
+    }
+}
+
 }  // namespace
