@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "core/calls.h"
@@ -266,7 +267,7 @@ int screen_read_line(int max, char* line, int timeout, bool continued) {
         screen_line_break();
     if (width != 0 && !move_to_line_start(width, echoed)) {
         echo_replayed_line(line, key_timeout);
-        current->x_cursor = zword(current->x_cursor - width);
+        move_to_line_start(width, true);
     }
     int key = host_read_line(max, line, timeout, room_left(), continued);
     move_past_echo(host_string_width(line));
@@ -281,11 +282,26 @@ int screen_read_key(int timeout) {
     return key;
 }
 
+// As the front end echoes a line: a line wider than a row goes on at the start of the next,
+// where it stands before the cursor for the read that follows.
 void echo_replayed_line(const char* line, int key) {
-    int width = host_string_width(line);
-    if (room_left() < width) screen_line_break();
-    host_display_string(line);
-    current->x_cursor = zword(current->x_cursor + width);
+    if (room_left() < host_string_width(line)) screen_line_break();
+    std::string row;
+    int row_width = 0;
+    for (const char* p = line; *p; ++p) {
+        int width = host_char_width(zbyte(*p));
+        if (!row.empty() && row_width + width > room_left()) {
+            host_display_string(row.c_str());
+            row.clear();
+            row_width = 0;
+            screen_line_break();
+        }
+        row += *p;
+        row_width += width;
+    }
+    host_display_string(row.c_str());
+    current->x_cursor = zword(current->x_cursor + row_width);
+    past_echo = cursor_place();
     if (key == key_return) screen_line_break();
 }
 

@@ -268,6 +268,12 @@ TEST_F(AutosaveTest, ATimedReadComesBackWithItsLineOnceAndItsTimerGoingOn) {
         {"the routine's own lines", "loud", "ab", "ab", "C-q"},
         {"a preloaded line", "preload", "", "open door", "C-q"},
         {"a line wider than the screen", "", wrapped, wrapped, "C-q"},
+        {"the routine's own lines and a line wider than the screen", "loud", wrapped, wrapped, "C-q"},
+    };
+    // The line ends just before the cursor, on its last row.
+    auto line_before_cursor = [&](const std::string& line) {
+        std::string tail = line.substr(line.size() - std::min<size_t>(line.size(), 10));
+        return tmux->Row(tmux->CursorRow()).ends_with(tail);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,6 +287,7 @@ TEST_F(AutosaveTest, ATimedReadComesBackWithItsLineOnceAndItsTimerGoingOn) {
         tmux->Type(c.typed);
         ASSERT_TRUE(NextTick());
         int ticks = Clock();
+        EXPECT_TRUE(line_before_cursor(c.line)) << tmux->Screen();
         std::string screen = StoryScreen();
         Leave(c.leave);
         Start("clock.z5");
@@ -288,6 +295,7 @@ TEST_F(AutosaveTest, ATimedReadComesBackWithItsLineOnceAndItsTimerGoingOn) {
         EXPECT_EQ(StoryScreen(), screen);
         ASSERT_TRUE(NextTick());
         EXPECT_EQ(Clock(), ticks + 1);
+        EXPECT_TRUE(line_before_cursor(c.line)) << tmux->Screen();
         tmux->Type("c");
         tmux->Keys("Enter");
         EXPECT_TRUE(Shows(c.line.substr(c.line.size() - std::min<size_t>(c.line.size(), 24)) + "c."));
