@@ -31,7 +31,8 @@ constexpr long after_resume_budget = 5000;
 
 namespace {
 
-// A screen that takes any bytes: the view's own checks of its part are not fuzzed here.
+// A screen that takes its part when it is of an even size, so that both ways on are tried:
+// the view's own checks of its part are not fuzzed here.
 class FuzzView final : public HostView {
 public:
     void PrepareGrid() override {}
@@ -55,7 +56,7 @@ public:
     void RegainFocus() override {}
     void ResizeGrid(int) override {}
     void KeepScreen(std::vector<uint8_t>& out) override { out.insert(out.end(), {0, 80, 0, 25}); }
-    bool PutBackScreen(const uint8_t*, size_t, int) override { return true; }
+    bool PutBackScreen(const uint8_t*, size_t size, int) override { return size % 2 == 0; }
     bool InputClosed() const override { return false; }
     void TypeAgain(const char* text) override { typed = text; }
 

@@ -285,6 +285,20 @@ void put_back_windows(const Position& position) {
     resize_screen(rows, columns);
 }
 
+// The random generator, the saved game and the view's screen, each refused without a
+// change; a screen that the view refuses takes the machine back to where the restart left it.
+bool take_up_machine_and_screen(const Position& position, HostView& view) {
+    RandomState fresh_random = random_state();
+    std::vector<zbyte> fresh_game;
+    if (!encode_saved_game(fresh_game) || !set_random_state(position.random)) return false;
+    if (restore_saved_game(position.game)) {
+        if (view.PutBackScreen(position.screen, position.screen_size, position.windows[0].y_pos - 1)) return true;
+        restore_saved_game(fresh_game);
+    }
+    set_random_state(fresh_random);
+    return false;
+}
+
 void take_notice_down(HostFrame& frame) {
     if (!notice_up) return;
     if (!notice_seen) {
@@ -340,15 +354,8 @@ void autosave_resume(HostView& view, HostFrame& frame) {
     std::vector<zbyte> data;
     Found found = read_position(data);
     if (found == Found::none) return;
-    // Every part is checked before the machine changes: the screen is put back (the story
-    // has shown nothing yet) before the saved game, and cleared again where that is refused.
     Position position;
-    RandomState fresh = random_state();
-    bool screen_back = found == Found::usable && parse_position(data, position) && set_random_state(position.random) &&
-                       view.PutBackScreen(position.screen, position.screen_size, position.windows[0].y_pos - 1);
-    if (!screen_back || !restore_saved_game(position.game)) {
-        if (screen_back) view.ClearScreen();
-        set_random_state(fresh);
+    if (found == Found::unusable || !parse_position(data, position) || !take_up_machine_and_screen(position, view)) {
         set_aside();
         return;
     }
