@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "core/calls.h"
@@ -109,6 +111,11 @@ struct CursorPlace {
 };
 
 CursorPlace cursor_place() { return {current_window, current->x_cursor, current->y_cursor}; }
+
+// Where the cursor stood past the echo of the line read last, which the view wraps at the
+// screen's edge; nowhere once a read has looked.
+constexpr CursorPlace nowhere = {-1, 0, 0};
+CursorPlace past_echo = nowhere;
 
 // The maximum line length of a read text buffer, from its byte 0.
 int text_buffer_maximum(zword text) {
@@ -224,20 +231,46 @@ static void move_past_echo(int width) {
     int end = current->x_pos + current->x_cursor - 2 + width;  // 0-based, on the screen
     if (width == 0 || end <= columns || columns == 0) {
         current->x_cursor = zword(current->x_cursor + width);
-        return;
+    } else {
+        int rows_down = (end - 1) / columns;
+        for (int i = 0; i < rows_down; ++i)
+            if (next_line_inside()) current->y_cursor = zword(current->y_cursor + current_font_height);
+        current->x_cursor = zword(end - rows_down * columns - current->x_pos + 2);
     }
-    int rows_down = (end - 1) / columns;
-    for (int i = 0; i < rows_down; ++i)
-        if (next_line_inside()) current->y_cursor = zword(current->y_cursor + current_font_height);
-    current->x_cursor = zword(end - rows_down * columns - current->x_pos + 2);
+    past_echo = cursor_place();
+}
+
+// Back to the start of a line of this width that ends at the cursor; where the cursor is still
+// past the line's echo, over the rows the echo wrapped to (the inverse of move_past_echo).
+// False, the cursor unmoved, where the line cannot stand there: it would begin left of the
+// window's margin or above its top.
+static bool move_to_line_start(int width, bool echoed) {
+    int columns = header.screen_cols;
+    int start = current->x_pos + current->x_cursor - 2 - width;  // 0-based, on the screen
+    if (!echoed || start >= 0 || columns == 0) {
+        if (!fits_left_of_cursor(width)) return false;
+        current->x_cursor = zword(current->x_cursor - width);
+        return true;
+    }
+    int rows_up = (columns - 1 - start) / columns;
+    int y = current->y_cursor - rows_up * current_font_height;
+    int x = start + rows_up * columns - current->x_pos + 2;
+    if (y < 1 || x < current->left_margin + 1) return false;
+    current->y_cursor = zword(y);
+    current->x_cursor = zword(x);
+    return true;
 }
 
 int screen_read_line(int max, char* line, int timeout, bool continued) {
+    bool echoed = cursor_place() == past_echo;
+    past_echo = nowhere;
     int width = host_string_width(line);
     if (current_window == 0 && width == 0 && room_left() < host_string_width("XXXXXXXXXX"))
         screen_line_break();
-    if (width != 0 && !fits_left_of_cursor(width)) echo_replayed_line(line, key_timeout);
-    current->x_cursor = zword(current->x_cursor - width);
+    if (width != 0 && !move_to_line_start(width, echoed)) {
+        echo_replayed_line(line, key_timeout);
+        move_to_line_start(width, true);
+    }
     int key = host_read_line(max, line, timeout, room_left(), continued);
     move_past_echo(host_string_width(line));
     if (key != key_timeout) reset_line_counts();
@@ -251,11 +284,26 @@ int screen_read_key(int timeout) {
     return key;
 }
 
+// As the front end echoes a line: a line wider than a row goes on at the start of the next,
+// where it stands before the cursor for the read that follows.
 void echo_replayed_line(const char* line, int key) {
-    int width = host_string_width(line);
-    if (room_left() < width) screen_line_break();
-    host_display_string(line);
-    current->x_cursor = zword(current->x_cursor + width);
+    if (room_left() < host_string_width(line)) screen_line_break();
+    std::string row;
+    int row_width = 0;
+    for (const char* p = line; *p; ++p) {
+        int width = host_char_width(zbyte(*p));
+        if (!row.empty() && row_width + width > room_left()) {
+            host_display_string(row.c_str());
+            row.clear();
+            row_width = 0;
+            screen_line_break();
+        }
+        row += *p;
+        row_width += width;
+    }
+    host_display_string(row.c_str());
+    current->x_cursor = zword(current->x_cursor + row_width);
+    past_echo = cursor_place();
     if (key == key_return) screen_line_break();
 }
 
@@ -293,7 +341,8 @@ bool check_click() {
     return true;
 }
 
-void op_read() {
+// read, the line starting with the given text, or with the buffer's preloaded text (null).
+static void read_line_starting_with(const char* start) {
     zword text = operand_or(0);
     zword parse = operand_or(1);
     int timeout = operand_or(2);
@@ -302,7 +351,13 @@ void op_read() {
     WaitingRead waiting(this_read(true));
     char line[max_input_line + 1];
     int maximum = text_buffer_maximum(text);
-    take_preloaded_text(text, maximum, line);
+    if (start) {
+        size_t length = std::min(std::strlen(start), size_t(maximum));
+        std::memcpy(line, start, length);
+        line[length] = 0;
+    } else {
+        take_preloaded_text(text, maximum, line);
+    }
     if (header.version <= 3) show_status();
     int key = read_line_from_input(maximum, line, timeout, routine, true, header.version == 6);
     if (key == key_aborted) return;
@@ -312,19 +367,25 @@ void op_read() {
     if (header.version >= 5) store_result(zword(key));
 }
 
+void op_read() { read_line_starting_with(nullptr); }
+
 void op_read_char() {
     WaitingRead waiting(this_read(false));
     int key = read_key_from_input(operand_or(1), operand_or(2), true);
     if (key != key_aborted) store_result(zword(key));
 }
 
-void enter_story_read(const StoryRead& read) {
+// The cursor stands where the read left it, at the line's start: past the line, the read
+// finds the line on the screen just left of it, as when it waited.
+void enter_story_read(const StoryRead& read, const char* line) {
     machine.operand_count = read.operand_count;
     for (int i = 0; i < read.operand_count; ++i) machine.operands[i] = read.operands[i];
-    if (read.line)
-        op_read();
-    else
+    if (!read.line) {
         op_read_char();
+        return;
+    }
+    move_past_echo(host_string_width(line));
+    read_line_starting_with(line);
 }
 
 void op_read_mouse() {

@@ -20,8 +20,9 @@ struct StoryRead {
     zword operands[4] = {};
 };
 extern StoryRead story_read;
-// Enters the read again, as it was when it waited; pc is past its operands.
-void enter_story_read(const StoryRead& read);
+// Enters the read again, as it was when it waited; pc is past its operands and the cursor
+// where it stood. A line read starts with line, the text that stood in it then.
+void enter_story_read(const StoryRead& read, const char* line);
 
 int read_line_from_input(int max, char* line, int timeout, zword routine, bool hot_keys,
                          bool no_transcript);

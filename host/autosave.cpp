@@ -1,7 +1,7 @@
 // autosave.cpp: the position file: "TMAS", a format number, the story's release, serial and
-// checksum, the read that waits, the core's windows, the random generator, the machine as a
-// saved game of our own format, the view's screen and the line typed so far; lengths and words
-// big-endian.
+// checksum, the read that waits with the line that stood in it then, the core's windows, the
+// random generator, the machine as a saved game of our own format, the view's screen and the
+// line typed so far; lengths and words big-endian.
 #include "host/autosave.h"
 
 #include <algorithm>
@@ -25,16 +25,17 @@
 namespace {
 
 constexpr char magic[4] = {'T', 'M', 'A', 'S'};
-constexpr zbyte format_number = 1;
+constexpr zbyte format_number = 2;
 constexpr size_t identity_size = 4 + 1 + 2 + 6 + 2;
-constexpr size_t read_size = 2 + 2 * 4;
+constexpr size_t read_size = 2 + 2 * 4;  // without its line
 constexpr size_t windows_size = 1 + 2 + 2 * window_count * window_property_count;
 constexpr size_t random_size = 8;
 const char* const resumed_notice = "Resumed. Alt+N starts anew.";
 
 // What was kept at the wait, the screen included, for the rewrite with the line typed so far
-// when the player leaves during it.
+// when the wait ends without taking it.
 std::vector<zbyte> kept_position;
+std::string written_line;  // the line in the position written last
 bool write_failure_told = false;
 // The notice of a resumed story stands on the title until the wait after the resumed read.
 bool notice_up = false;
@@ -66,6 +67,13 @@ void append_windows(std::vector<zbyte>& out) {
         for (int p = 0; p < window_property_count; ++p) append_word(out, window_property(window, p));
 }
 
+// A line of input: its length in a word, then its characters.
+void append_line(std::vector<zbyte>& out, const char* line) {
+    size_t length = std::min(std::strlen(line), size_t(max_input_line));
+    append_word(out, unsigned(length));
+    out.insert(out.end(), line, line + length);
+}
+
 void append_random(std::vector<zbyte>& out) {
     RandomState state = random_state();
     append_word(out, state.seed >> 16);
@@ -74,8 +82,9 @@ void append_random(std::vector<zbyte>& out) {
     append_word(out, unsigned(state.counter));
 }
 
-// The position up to the screen; false where a saved game is refused (inside an interrupt).
-bool encode_position(std::vector<zbyte>& out) {
+// The position up to the screen, with the line that stands in the read; false where a saved
+// game is refused (inside an interrupt).
+bool encode_position(std::vector<zbyte>& out, const char* line) {
     std::vector<zbyte> game;
     if (!encode_saved_game(game)) return false;
     out.clear();
@@ -83,6 +92,7 @@ bool encode_position(std::vector<zbyte>& out) {
     out.push_back(zbyte(story_read.line));
     out.push_back(zbyte(story_read.operand_count));
     for (zword operand : story_read.operands) append_word(out, operand);
+    append_line(out, line);
     append_windows(out);
     append_random(out);
     append_length(out, game.size());
@@ -99,9 +109,8 @@ void append_screen(HostView& view, std::vector<zbyte>& out) {
 
 void write_position(const char* line) {
     std::vector<zbyte> data = kept_position;
-    size_t length = std::min(std::strlen(line), size_t(max_input_line));
-    append_word(data, unsigned(length));
-    data.insert(data.end(), line, line + length);
+    append_line(data, line);
+    written_line = line;
     std::string folder = autosave_folder();
     std::string reason = platform::make_folders(folder) ? replace_file(autosave_path(), data.data(), data.size())
                                                         : std::strerror(errno);
@@ -134,6 +143,19 @@ public:
         start = Take(length);
         return true;
     }
+    // A line of input, no longer than a read takes, of characters that can be typed into it:
+    // no code that edits or ends the line.
+    bool Line(std::string& line) {
+        if (!Has(2)) return false;
+        size_t length = Word();
+        if (length > max_input_line || !Has(length)) return false;
+        const zbyte* start = Take(length);
+        line.assign(start, start + length);
+        return std::all_of(line.begin(), line.end(), [](char c) {
+            zbyte code = zbyte(c);
+            return (code >= 32 && code <= 126) || (code >= 155 && code <= 251);
+        });
+    }
     bool AtEnd() const { return m_at == m_data.size(); }
 
 private:
@@ -143,6 +165,7 @@ private:
 
 struct Position {
     StoryRead read;
+    std::string shown;  // the line as it stood in the read when the position was kept
     int window = 0;
     int rows = 0, columns = 0;
     ScreenWindow windows[window_count] = {};
@@ -160,56 +183,70 @@ bool same_identity(const zbyte* p) {
 }
 
 // The windows that every version has lie on the screen, their cursors no further out than
-// the screen model takes them; before version 6 only those two are ever current.
+// the screen model takes them; before version 6 only those two are ever current, and what
+// only version 6 sets (the margins, the newline interrupt) is as the restart left it.
 bool windows_fit(const Position& position) {
+    if (position.rows < 1 || position.columns < 1) return false;
     if (header.version == 6) return true;
     if (position.window > 1) return false;
     for (int w : {0, 1}) {
         const ScreenWindow& window = position.windows[w];
+        const ScreenWindow& fresh = windows[w];
         if (window.y_pos < 1 || window.x_pos < 1 || window.y_pos - 1 + window.y_size > position.rows ||
             window.x_pos - 1 + window.x_size > position.columns ||
-            window.y_cursor > std::max<int>(window.y_size, 1) || window.x_cursor > position.columns + 1)
+            window.y_cursor > std::max<int>(window.y_size, 1) || window.x_cursor > position.columns + 1 ||
+            window.left_margin != fresh.left_margin || window.right_margin != fresh.right_margin ||
+            window.newline_routine != fresh.newline_routine || window.newline_countdown != fresh.newline_countdown)
             return false;
     }
     return true;
 }
 
-bool parse_position(const std::vector<zbyte>& data, Position& position) {
-    Reader reader(data);
-    if (!reader.Has(identity_size + read_size + windows_size + random_size) ||
-        !same_identity(reader.Take(identity_size)))
-        return false;
+bool parse_read(Reader& reader, Position& position) {
+    if (!reader.Has(read_size)) return false;
     const zbyte* kind = reader.Take(2);
     position.read.line = kind[0] != 0;
     position.read.operand_count = kind[1];
     for (zword& operand : position.read.operands) operand = zword(reader.Word());
+    return kind[0] <= 1 && position.read.operand_count <= 4 && reader.Line(position.shown);
+}
+
+bool parse_windows(Reader& reader, Position& position) {
+    if (!reader.Has(windows_size)) return false;
     position.window = *reader.Take(1);
     unsigned size = reader.Word();
     position.rows = int(size >> 8);
     position.columns = int(size & 0xFF);
     for (ScreenWindow& window : position.windows)
         for (int p = 0; p < window_property_count; ++p) window_property(window, p) = zword(reader.Word());
+    return position.window < window_count && windows_fit(position);
+}
+
+bool parse_random(Reader& reader, Position& position) {
+    if (!reader.Has(random_size)) return false;
     position.random.seed = reader.Word() << 16;
     position.random.seed |= reader.Word();
     position.random.interval = int(reader.Word());
     position.random.counter = int(reader.Word());
+    return true;
+}
+
+bool parse_position(const std::vector<zbyte>& data, Position& position) {
+    Reader reader(data);
     const zbyte* game;
     size_t game_size;
-    if (kind[0] > 1 || position.read.operand_count > 4 || position.window >= window_count ||
-        !reader.Part(game, game_size) || !reader.Part(position.screen, position.screen_size) || !reader.Has(2))
+    if (!reader.Has(identity_size) || !same_identity(reader.Take(identity_size)) || !parse_read(reader, position) ||
+        !parse_windows(reader, position) || !parse_random(reader, position) || !reader.Part(game, game_size) ||
+        !reader.Part(position.screen, position.screen_size) || !reader.Line(position.line))
         return false;
     position.game.assign(game, game + game_size);
-    size_t line_length = reader.Word();
-    if (line_length > max_input_line || !reader.Has(line_length)) return false;
-    const zbyte* line = reader.Take(line_length);
-    position.line.assign(line, line + line_length);
-    return reader.AtEnd() && position.line.find('\0') == std::string::npos && windows_fit(position);
+    return reader.AtEnd();
 }
 
 // The longest file that a position of this story can take.
 size_t longest_position() {
-    return identity_size + read_size + windows_size + random_size + 4 + 11 + 2 * stack_size + 2 * size_t(header.dynamic_size) +
-           4 + longest_kept_screen + 2 + max_input_line;
+    return identity_size + read_size + 2 + max_input_line + windows_size + random_size + 4 + 11 + 2 * stack_size +
+           2 * size_t(header.dynamic_size) + 4 + longest_kept_screen + 2 + max_input_line;
 }
 
 enum class Found { none, usable, unusable };
@@ -232,9 +269,12 @@ void set_aside() {
     platform::backend().MessageBox("The kept position could not be used and was set aside.", "Tellmoor");
 }
 
-// The core's windows as they were; the screen's size now, where it has changed since.
+// The core's windows as they were; the screen's size now, where it has changed since. Before
+// version 6 the windows other than the lower and the upper one never change after the
+// screen's set-up: they stay as set up.
 void put_back_windows(const Position& position) {
-    for (int w = 0; w < window_count; ++w) windows[w] = position.windows[w];
+    int kept = header.version == 6 ? window_count : 2;
+    for (int w = 0; w < kept; ++w) windows[w] = position.windows[w];
     current_window = position.window;
     current = &windows[current_window];
     load_window_flags();
@@ -243,6 +283,20 @@ void put_back_windows(const Position& position) {
     header.screen_rows = zbyte(position.rows);
     header.screen_height = zword(position.rows);
     resize_screen(rows, columns);
+}
+
+// The random generator, the saved game and the view's screen, each refused without a
+// change; a screen that the view refuses takes the machine back to where the restart left it.
+bool take_up_machine_and_screen(const Position& position, HostView& view) {
+    RandomState fresh_random = random_state();
+    std::vector<zbyte> fresh_game;
+    if (!encode_saved_game(fresh_game) || !set_random_state(position.random)) return false;
+    if (restore_saved_game(position.game)) {
+        if (view.PutBackScreen(position.screen, position.screen_size, position.windows[0].y_pos - 1)) return true;
+        restore_saved_game(fresh_game);
+    }
+    set_random_state(fresh_random);
+    return false;
 }
 
 void take_notice_down(HostFrame& frame) {
@@ -280,7 +334,7 @@ bool autosave_wanted() {
 
 void autosave_at_wait(HostView& view, HostFrame& frame, const char* line) {
     take_notice_down(frame);
-    if (!story_read.waiting || !autosave_wanted() || !encode_position(kept_position)) {
+    if (!story_read.waiting || !autosave_wanted() || !encode_position(kept_position, line)) {
         kept_position.clear();
         return;
     }
@@ -288,8 +342,8 @@ void autosave_at_wait(HostView& view, HostFrame& frame, const char* line) {
     write_position(line);
 }
 
-void autosave_on_leaving(const char* line) {
-    if (!kept_position.empty()) write_position(line);
+void autosave_line_typed(const char* line) {
+    if (!kept_position.empty() && written_line != line) write_position(line);
 }
 
 void autosave_resume(HostView& view, HostFrame& frame) {
@@ -301,21 +355,17 @@ void autosave_resume(HostView& view, HostFrame& frame) {
     Found found = read_position(data);
     if (found == Found::none) return;
     Position position;
-    RandomState fresh = random_state();
-    if (found == Found::unusable || !parse_position(data, position) || !set_random_state(position.random) ||
-        !restore_saved_game(position.game)) {
-        set_random_state(fresh);
+    if (found == Found::unusable || !parse_position(data, position) || !take_up_machine_and_screen(position, view)) {
         set_aside();
         return;
     }
     put_back_windows(position);
-    if (!view.PutBackScreen(position.screen, position.screen_size, position.windows[0].y_pos - 1)) view.ClearScreen();
-    if (!position.line.empty()) view.TypeAgain(position.line.c_str());
+    if (position.line != position.shown) view.TypeAgain(position.line.c_str());
     story_title = frame.Title();
     frame.SetTitle(resumed_notice);
     notice_up = true;
     notice_seen = false;
-    enter_story_read(position.read);
+    enter_story_read(position.read, position.shown.c_str());
 }
 
 // Only where positions are kept: a batch run to a story's end leaves the player's own alone.

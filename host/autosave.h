@@ -18,9 +18,10 @@ std::string autosave_path();
 // Interpreter thread, with the view and frame of host_attach.
 // The story's own read waits: its position is written, with the line as it stands.
 void autosave_at_wait(HostView& view, HostFrame& frame, const char* line);
-// The program leaves the story while its read waits: the position again, with the line
-// typed so far.
-void autosave_on_leaving(const char* line);
+// The story's read has stopped waiting without taking the line: its timer ran out, or the
+// program leaves the story. The position again, with the line typed so far, where that has
+// changed: a timed routine may compute or read before the next wait.
+void autosave_line_typed(const char* line);
 // After the first restart: the kept position, when there is one that can be used, is put
 // back and its read entered again. One that cannot is set aside, and the story starts anew.
 void autosave_resume(HostView& view, HostFrame& frame);

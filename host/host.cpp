@@ -148,7 +148,7 @@ int host_read_line(int max, char* buffer, int timeout, int, bool) {
     host_flush_display();
     autosave_at_wait(*view, *frame, buffer);
     int key = view->ReadLine(buffer, max, timeout);
-    if (key == key_aborted && view->InputClosed()) autosave_on_leaving(buffer);
+    if (key == key_timeout || (key == key_aborted && view->InputClosed())) autosave_line_typed(buffer);
     return key;
 }
 

@@ -115,6 +115,7 @@ void host_hide_cursor() { fake.cursor_visible = false; }
 void host_show_cursor() { fake.cursor_visible = true; }
 
 int host_read_key(int timeout) {
+    if (fake.at_wait) fake.at_wait("");
     fake.read_timeouts.push_back(timeout);
     if (fake.input.empty()) throw InputExhausted{};
     FakeInput next = fake.input.front();
@@ -124,6 +125,7 @@ int host_read_key(int timeout) {
 }
 
 int host_read_line(int max, char* buffer, int timeout, int, bool) {
+    if (fake.at_wait) fake.at_wait(buffer);
     fake.read_timeouts.push_back(timeout);
     fake.line_maximums.push_back(max);
     if (fake.input.empty()) throw InputExhausted{};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ struct FakeHost {
     int yields = 0;
     int stop_at_yield = 0;  // host_yield requests a stop at this call (0: never)
     unsigned random_seed = 4242;
+    // Called as each read begins to wait, with the line as it stands (where the host keeps
+    // the story's position).
+    std::function<void(const char* line)> at_wait;
 
     void reset(int rows = 25, int columns = 80);
     void type_line(const std::string& text, int key = 13) { input.push_back({true, text, key}); }

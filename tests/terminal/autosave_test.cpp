@@ -1,13 +1,17 @@
 // autosave_test.cpp: leaving a story at the terminal and coming back to it, under tmux: the
 // same screen, the line half typed, the game going on; the ways out that keep the position,
-// a new game, damaged and foreign positions set aside, and two stories kept apart.
+// a new game, damaged and foreign positions set aside, and two stories kept apart; and a timed
+// read, left and resumed with its clock going on.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/terminal/tmux.h"
@@ -29,6 +33,7 @@ protected:
     void SetUp() override {
         for (const char* story : {"lantern.z5", "lantern.z3"})
             fs::copy_file(std::string(TELLMOOR_STORIES) + "/" + story, folder.path / story);
+        fs::copy_file(std::string(TELLMOOR_FIXTURES) + "/fixtures/timed/clock.z5", folder.path / "clock.z5");
     }
 
     // Tellmoor with the arguments in the test's folder, its positions under state/.
@@ -59,14 +64,33 @@ protected:
         ASSERT_TRUE(tmux->WaitForPrompt());
         tmux->Type("loo");
         ASSERT_TRUE(Shows(">loo"));
+        Leave(leave);
+    }
+    // The ticks that the clock fixture shows on its top row, -1 where it shows none.
+    int Clock() {
+        std::string row = tmux->Row(0);
+        return row.starts_with("Clock: ") ? std::atoi(row.c_str() + 7) : -1;
+    }
+    // Waits for the clock's next tick, and a moment for the routine's own text after it.
+    ::testing::AssertionResult NextTick() {
+        int now = Clock();
+        for (int i = 0; i < 100 && Clock() <= now; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (Clock() <= now) return ::testing::AssertionFailure() << "the clock stands at " << now << ":\n" << tmux->Screen();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return ::testing::AssertionSuccess();
+    }
+    // The screen without its last row, where the menu bar shows the notice of a resumed story.
+    std::string StoryScreen() {
+        std::string screen = tmux->Screen();
+        screen.pop_back();
+        return screen.substr(0, screen.rfind('\n'));
+    }
+    // By the keys, or by the signal ("SIGTERM").
+    void Leave(const std::string& leave = "C-q") {
         if (leave.starts_with("SIG"))
             tmux->Signal(leave.substr(3));
         else
             tmux->Keys(leave);
-        ASSERT_TRUE(Shows("[exit "));
-    }
-    void Leave() {
-        tmux->Keys("C-q");
         ASSERT_TRUE(Shows("[exit "));
     }
     std::vector<fs::path> Positions() {
@@ -164,12 +188,16 @@ TEST_F(AutosaveTest, ADamagedOrForeignPositionIsSetAsideAndTheStoryStartsAnew) {
         const char* name;
         void (*spoil)(std::string& bytes);
     };
+    // The file kept at an empty line: the identity (15 bytes), the read (10) and its line (2),
+    // the current window (1), the screen's size (2) and the windows (256), the random
+    // generator (8), then the saved game's length.
+    constexpr size_t windows_at = 15 + 10 + 2 + 1 + 2, random_at = windows_at + 256, game_at = random_at + 8;
     const Case cases[] = {
         {"cut short", [](std::string& bytes) { bytes.resize(bytes.size() / 2); }},
         {"another build", [](std::string& bytes) { bytes[4] = char(bytes[4] + 1); }},
-        {"a length past the end", [](std::string& bytes) { bytes[292] = char(0x7F); }},
-        {"a window off the screen", [](std::string& bytes) { bytes[29] = char(0x7F); }},
-        {"a random generator it never reaches", [](std::string& bytes) { bytes[288] = char(0x10); }},
+        {"a length past the end", [](std::string& bytes) { bytes[game_at] = char(0x7F); }},
+        {"a window off the screen", [](std::string& bytes) { bytes[windows_at + 1] = char(0x7F); }},
+        {"a random generator it never reaches", [](std::string& bytes) { bytes[random_at + 4] = char(0x10); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,6 +274,166 @@ TEST_F(AutosaveTest, WithTheOptionOffLeavingAsksAndKeepsNothing) {
     ASSERT_TRUE(Shows("[exit 0]"));
     EXPECT_TRUE(Positions().empty());
     EXPECT_NE(read_file(folder.path / "config/Vorlix/Tellmoor.ini").find("Resume=0"), std::string::npos);
+}
+
+// Left at a timed read after its routine has run since the line was begun: the same screen
+// comes back, the line in it once, and the routine goes on at each expiry.
+TEST_F(AutosaveTest, ATimedReadComesBackWithItsLineOnceAndItsTimerGoingOn) {
+    const std::string wrapped = std::string(60, 'a') + " " + std::string(24, 'b');
+    struct Case {
+        const char* name;
+        const char* command;  // before the read that is left
+        std::string typed;
+        std::string line;  // the whole line once Enter ends it
+        const char* leave;
+    };
+    const Case cases[] = {
+        {"the clock only", "", "ab", "ab", "C-q"},
+        {"a signal to end", "", "ab", "ab", "SIGTERM"},
+        {"a hang-up", "", "ab", "ab", "SIGHUP"},
+        {"the routine's own lines", "loud", "ab", "ab", "C-q"},
+        {"a preloaded line", "preload", "", "open door", "C-q"},
+        {"a line wider than the screen", "", wrapped, wrapped, "C-q"},
+        {"the routine's own lines and a line wider than the screen", "loud", wrapped, wrapped, "C-q"},
+    };
+    // The line ends just before the cursor, on its last row.
+    auto line_before_cursor = [&](const std::string& line) {
+        std::string tail = line.substr(line.size() - std::min<size_t>(line.size(), 10));
+        return tmux->Row(tmux->CursorRow()).ends_with(tail);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        fs::remove_all(folder.path / "state", ignored);
+        Start("clock.z5");
+        if (*c.command) {
+            ASSERT_TRUE(Command(c.command));
+        }
+        ASSERT_TRUE(tmux->WaitForPrompt(*c.command == 'p' ? ">open door" : ">"));
+        tmux->Type(c.typed);
+        ASSERT_TRUE(NextTick());
+        int ticks = Clock();
+        EXPECT_TRUE(line_before_cursor(c.line)) << tmux->Screen();
+        std::string screen = StoryScreen();
+        Leave(c.leave);
+        Start("clock.z5");
+        ASSERT_TRUE(Shows("Resumed"));
+        EXPECT_EQ(StoryScreen(), screen);
+        ASSERT_TRUE(NextTick());
+        EXPECT_EQ(Clock(), ticks + 1);
+        EXPECT_TRUE(line_before_cursor(c.line)) << tmux->Screen();
+        tmux->Type("c");
+        tmux->Keys("Enter");
+        EXPECT_TRUE(Shows(c.line.substr(c.line.size() - std::min<size_t>(c.line.size(), 24)) + "c."));
+        Leave();
+    }
+}
+
+// A timed routine that computes, or reads a key of its own, when the player leaves: the
+// position is the last wait's, before the routine began, with the line typed in it.
+TEST_F(AutosaveTest, LeftWhileTheTimedRoutineRunsItComesBackAtTheLastWait) {
+    struct Case {
+        const char* command;
+        const char* routine_shows;  // in the lower window, once it has begun
+    };
+    for (const Case& c : {Case{"slow", ""}, Case{"ask", "Answer a key."}}) {
+        SCOPED_TRACE(c.command);
+        std::error_code ignored;
+        fs::remove_all(folder.path / "state", ignored);
+        Start("clock.z5");
+        ASSERT_TRUE(Command(c.command));
+        ASSERT_TRUE(tmux->WaitForPrompt());
+        tmux->Type("ab");
+        ASSERT_TRUE(NextTick());
+        ASSERT_TRUE(Shows(c.routine_shows));
+        int ticks = Clock();
+        Leave();
+        Start("clock.z5");
+        ASSERT_TRUE(Shows("Resumed"));
+        EXPECT_EQ(Clock(), ticks - 1) << tmux->Screen();
+        if (*c.routine_shows) {
+            EXPECT_EQ(tmux->Screen().find(c.routine_shows), std::string::npos) << tmux->Screen();
+        }
+        EXPECT_TRUE(tmux->WaitForPrompt(">ab"));
+        ASSERT_TRUE(NextTick());
+        EXPECT_EQ(Clock(), ticks);
+        Leave();
+    }
+}
+
+TEST_F(AutosaveTest, ATimedKeyComesBackWithItsTimer) {
+    Start("clock.z5");
+    ASSERT_TRUE(Command("key"));
+    ASSERT_TRUE(Shows("Press a key."));
+    ASSERT_TRUE(NextTick());
+    Leave();
+    Start("clock.z5");
+    ASSERT_TRUE(Shows("Resumed"));
+    EXPECT_TRUE(Shows("Press a key."));
+    ASSERT_TRUE(NextTick());
+    int ticks = Clock();
+    tmux->Type("x");
+    EXPECT_TRUE(Shows("Key 120 at tick " + std::to_string(ticks) + "."));
+    Leave();
+}
+
+// A real story's timed line, whose routine prints every third second, and its preloaded
+// line: each comes back once, and the timed one goes on printing.
+TEST_F(AutosaveTest, EtudesTimedAndPreloadedLinesComeBackOnce) {
+    fs::path story = fs::path(TELLMOOR_SHARED) / "corpus/tests/etude/etude.z5";
+    if (!fs::exists(story)) GTEST_SKIP() << "no corpus at " << TELLMOOR_SHARED;
+    const std::string tick = "[Every three seconds....]";
+    auto ticks_shown = [&] {
+        std::string screen = tmux->Screen();
+        int count = 0;
+        for (size_t at = screen.find(tick); at != std::string::npos; at = screen.find(tick, at + 1)) ++count;
+        return count;
+    };
+    auto next_tick = [&] {
+        int shown = ticks_shown();
+        for (int i = 0; i < 100 && ticks_shown() <= shown; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return ticks_shown() > shown;
+    };
+    struct Case {
+        const char* test;     // the menu's number
+        const char* line;     // the line that is left, as the prompt's row shows it
+        const char* typed;    // after resuming
+        const char* replied;
+        bool timed;
+    };
+    for (const Case& c : {Case{"11", "TimedString> hello", " world", "You just typed \"hello world\".", true},
+                          Case{"12", "Preload> Given", "X", "You just typed \"givenx\".", false}}) {
+        SCOPED_TRACE(c.test);
+        std::error_code ignored;
+        fs::remove_all(folder.path / "state", ignored);
+        Start(story.string());
+        ASSERT_TRUE(Shows("[MORE]"));
+        tmux->Keys("Space");
+        ASSERT_TRUE(Shows("14: Printing before quitting\n\n>"));  // the menu's prompt, "> "
+        tmux->Type(c.test);
+        tmux->Keys("Enter");
+        if (c.timed) {
+            ASSERT_TRUE(Shows("any other key to begin the test."));
+            tmux->Type("x");
+            ASSERT_TRUE(Shows("Beginning test..."));
+            tmux->Type("hello");
+            ASSERT_TRUE(next_tick()) << tmux->Screen();
+        }
+        ASSERT_TRUE(tmux->WaitForPrompt(c.line));
+        std::string screen = StoryScreen();
+        Leave();
+        Start(story.string());
+        ASSERT_TRUE(Shows("Resumed"));
+        EXPECT_EQ(StoryScreen(), screen);
+        if (c.timed) {
+            EXPECT_TRUE(next_tick()) << tmux->Screen();
+        }
+        EXPECT_TRUE(tmux->WaitForPrompt(c.line));
+        tmux->Type(c.typed);
+        tmux->Keys("Enter");
+        EXPECT_TRUE(Shows(c.replied));
+        Leave();
+    }
 }
 
 }  // namespace
