@@ -279,7 +279,7 @@ TEST_F(AutosaveTest, WithTheOptionOffLeavingAsksAndKeepsNothing) {
 // Left at a timed read after its routine has run since the line was begun: the same screen
 // comes back, the line in it once, and the routine goes on at each expiry.
 TEST_F(AutosaveTest, ATimedReadComesBackWithItsLineOnceAndItsTimerGoingOn) {
-    const std::string wrapped = std::string(60, 'a') + " " + std::string(24, 'b');
+    const std::string wrapped = std::string(60, 'a') + " " + std::string(34, 'b');
     struct Case {
         const char* name;
         const char* command;  // before the read that is left
