@@ -41,7 +41,11 @@ ALWAYS_INLINE void write_variable_in_place(State& regs, int variable, zword valu
         write_word_at(global_variable(regs, variable), value);
     } else {
         wide_global_stored = true;
-        write_word_at(named_global(regs, variable), value);
+        zbyte* global = named_global(regs, variable);
+        zword address = zword(global - image_of(regs));
+        before_code_store(address);
+        before_code_store(zword(address + 1));
+        write_word_at(global, value);
     }
 }
 
