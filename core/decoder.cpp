@@ -4,14 +4,27 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
+#include <vector>
 
 namespace {
 
-// Entries are never moved: the table and the dispatch loop hold their addresses.
+DecodedPage empty_page{};
+// Entries are never moved: a page and the dispatch loop hold their addresses.
 std::deque<DecodedInstruction> decoded_entries;
+std::vector<std::unique_ptr<DecodedPage>> allocated_pages;
 
 // The longest decoded instruction: an opcode, two type bytes and eight large constants.
 constexpr uint32_t longest_decoded = 1 + 2 + 8 * 2;
+
+DecodedInstruction*& entry_slot(uint32_t address) {
+    DecodedPage*& page = decoded_pages[address >> decoded_page_bits];
+    if (page == &empty_page) {
+        allocated_pages.push_back(std::make_unique<DecodedPage>());
+        page = allocated_pages.back().get();
+    }
+    return (*page)[address & (decoded_page_size - 1)];
+}
 
 struct Decoding {
     DecodedInstruction& entry;
@@ -101,17 +114,18 @@ void decode_into(DecodedInstruction& entry, uint32_t address) {
             decoding.add_typed(types);
         }
     }
-    entry.address = address;
     entry.length = zbyte(decoding.code - start);
     entry.operand_end = address + entry.length;
 }
 
 }  // namespace
 
-DecodedInstruction* decoded_by_address[largest_story];
+DecodedPage* decoded_pages[decoded_page_count] = {};
+// Before any story: every page empty.
+[[maybe_unused]] static const bool pages_empty_at_start = (forget_decoded_instructions(), true);
 
 DecodedInstruction* decode_instruction(uint32_t address) {
-    DecodedInstruction*& slot = decoded_by_address[address];
+    DecodedInstruction*& slot = entry_slot(address);
     if (!slot) slot = &decoded_entries.emplace_back();
     decode_into(*slot, address);
     return slot;
@@ -127,10 +141,12 @@ void forget_decoded_at(uint32_t address) {
 }
 
 void forget_decoded_instructions() {
-    for (const DecodedInstruction& entry : decoded_entries) decoded_by_address[entry.address] = nullptr;
+    std::fill(std::begin(decoded_pages), std::end(decoded_pages), &empty_page);
+    allocated_pages.clear();
     decoded_entries.clear();
 }
 
 DecodedFootprint decoded_footprint() {
-    return {decoded_entries.size(), decoded_entries.size() * sizeof(DecodedInstruction)};
+    return {decoded_entries.size(),
+            decoded_entries.size() * sizeof(DecodedInstruction) + allocated_pages.size() * sizeof(DecodedPage)};
 }

@@ -3,6 +3,7 @@
 // comes from; the rest of its bytes (store and branch bytes, inline text) the handler reads.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/machine.h"
@@ -27,20 +28,24 @@ struct DecodedInstruction {
     DecodedHandler handler;
     zbyte operand_count;
     zbyte length;            // of the opcode and its operands
-    uint32_t address;
     uint32_t operand_end;    // where the handler starts reading
     OperandKind kinds[8];
     // A constant, a local's number or a global's offset in the global table.
     zword values[8];
 };
 
-// The decoded instruction that starts at each address below 512 KiB, or null. Only the parts
-// of the table around code that runs are ever written, and so only those take memory.
-constexpr uint32_t largest_story = uint32_t(1) << 19;
-extern DecodedInstruction* decoded_by_address[largest_story];
+// The decoded instructions of a page of code, by address; null where none starts.
+constexpr int decoded_page_bits = 12;
+constexpr uint32_t decoded_page_size = 1u << decoded_page_bits;
+using DecodedPage = std::array<DecodedInstruction*, decoded_page_size>;
+constexpr uint32_t decoded_page_count = (uint32_t(1) << 19) >> decoded_page_bits;  // 512 KiB
+// Pages with no decoded instruction point to one shared empty page.
+extern DecodedPage* decoded_pages[decoded_page_count];
 
 // The instruction decoded at address (below story_size), or null.
-ALWAYS_INLINE DecodedInstruction* decoded_at(size_t address) { return decoded_by_address[address]; }
+ALWAYS_INLINE DecodedInstruction* decoded_at(size_t address) {
+    return (*decoded_pages[address >> decoded_page_bits])[address & (decoded_page_size - 1)];
+}
 
 // Decodes the instruction at address, at or above the dynamic memory's end and below
 // story_size, into a new entry or the one that held it before.
@@ -55,7 +60,7 @@ ALWAYS_INLINE void before_code_store(uint32_t address) {
 // Drops every decoded instruction (a story loaded or its memory replaced).
 void forget_decoded_instructions();
 
-// The number of instructions decoded and the bytes they take.
+// The number of instructions decoded and the bytes they and their pages take.
 struct DecodedFootprint {
     size_t instructions;
     size_t bytes;
