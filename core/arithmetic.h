@@ -41,11 +41,7 @@ ALWAYS_INLINE void write_variable_in_place(State& regs, int variable, zword valu
         write_word_at(global_variable(regs, variable), value);
     } else {
         wide_global_stored = true;
-        zbyte* global = named_global(regs, variable);
-        zword address = zword(global - image_of(regs));
-        before_code_store(address);
-        before_code_store(zword(address + 1));
-        write_word_at(global, value);
+        write_word_at(named_global(regs, variable), value);
     }
 }
 

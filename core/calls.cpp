@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "core/decoder.h"
 #include "core/interpreter.h"
 #include "host/host.h"
 
@@ -18,10 +17,7 @@ void stack_underflow() {
     runtime_error("Stack underflow");
 }
 
-void forget_decoded_code() {
-    std::memset(machine.frame_locals, 0, sizeof machine.frame_locals);
-    forget_decoded_instructions();
-}
+void forget_decoded_code() { std::memset(machine.frame_locals, 0, sizeof machine.frame_locals); }
 
 void refuse_call(const char* message, int call_type) {
     runtime_error(message);

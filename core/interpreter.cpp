@@ -7,7 +7,6 @@
 
 #include "core/arithmetic.h"
 #include "core/calls.h"
-#include "core/decoder.h"
 #include "core/dictionary.h"
 #include "core/input.h"
 #include "core/objects.h"
@@ -366,42 +365,6 @@ ALWAYS_INLINE void decode_two_operand_variable_form(Registers& regs, const zbyte
     regs.pc += size_t(operand - code);
 }
 
-// A decoded operand of the given kind, whose value is a constant, a local's number or a
-// global's offset.
-template <OperandKind kind>
-ALWAYS_INLINE zword decoded_operand(Registers& regs, zword value) {
-    if constexpr (kind == operand_local) return local_variable(regs, value);
-    if constexpr (kind == operand_constant) return value;
-    if constexpr (kind == operand_global) return read_word_at(regs.globals + value);
-    return pop_value(regs);
-}
-
-// Operand k of a decoded instruction, of any kind.
-ALWAYS_INLINE zword decoded_operand(Registers& regs, const DecodedInstruction* decoded, int k) {
-    zword value = decoded->values[k];
-    switch (decoded->kinds[k]) {
-    case operand_local: return decoded_operand<operand_local>(regs, value);
-    case operand_constant: return decoded_operand<operand_constant>(regs, value);
-    case operand_global: return decoded_operand<operand_global>(regs, value);
-    default: return decoded_operand<operand_stack>(regs, value);
-    }
-}
-
-// The operands of a decoded instruction in the variable form, which leaves those omitted 0 (as
-// far as a byte of types reaches).
-template <int slots>
-ALWAYS_INLINE void take_decoded_operands(Registers& regs, const DecodedInstruction* decoded) {
-    int count = decoded->operand_count;
-    for (int k = 0; k < slots; ++k) regs.operands[k] = k < count ? decoded_operand(regs, decoded, k) : 0;
-    regs.operand_count = count;
-}
-
-// The decoded instruction's handler starts on the code after its operands.
-ALWAYS_INLINE void enter_decoded(Registers& regs, const DecodedInstruction* decoded, int count) {
-    regs.pc = decoded->operand_end;
-    regs.operand_count = count;
-}
-
 }  // namespace
 
 #ifdef TELLMOOR_INSTRUCTION_BUDGET
@@ -412,26 +375,13 @@ long instruction_budget = 0;
 // Each opcode byte has a label of its own, which decodes its form in line, calls or inlines
 // its handler through a constant index into the handler's table, and ends with the fetch of
 // the next instruction: each opcode then jumps to the next from a place of its own.
-#define EACH_SLOT_0_15(M, ...) \
-    M(__VA_ARGS__, 0) M(__VA_ARGS__, 1) M(__VA_ARGS__, 2) M(__VA_ARGS__, 3) M(__VA_ARGS__, 4) \
-    M(__VA_ARGS__, 5) M(__VA_ARGS__, 6) M(__VA_ARGS__, 7) M(__VA_ARGS__, 8) M(__VA_ARGS__, 9) \
-    M(__VA_ARGS__, 10) M(__VA_ARGS__, 11) M(__VA_ARGS__, 12) M(__VA_ARGS__, 13) M(__VA_ARGS__, 14) \
-    M(__VA_ARGS__, 15)
-#define EACH_SLOT_0_31(M, ...)                                                                    \
-    EACH_SLOT_0_15(M, __VA_ARGS__)                                                                \
-    M(__VA_ARGS__, 16) M(__VA_ARGS__, 17) M(__VA_ARGS__, 18) M(__VA_ARGS__, 19) M(__VA_ARGS__, 20) \
-    M(__VA_ARGS__, 21) M(__VA_ARGS__, 22) M(__VA_ARGS__, 23) M(__VA_ARGS__, 24) M(__VA_ARGS__, 25) \
-    M(__VA_ARGS__, 26) M(__VA_ARGS__, 27) M(__VA_ARGS__, 28) M(__VA_ARGS__, 29) M(__VA_ARGS__, 30) \
-    M(__VA_ARGS__, 31)
-// The kinds of a decoded operand (see OperandKind), in their order, and each pair of them.
-#define KIND_l operand_local
-#define KIND_c operand_constant
-#define KIND_g operand_global
-#define KIND_s operand_stack
-#define EACH_KIND(M) M(l) M(c) M(g) M(s)
-#define EACH_KIND_PAIR(M) \
-    M(l, l) M(l, c) M(l, g) M(l, s) M(c, l) M(c, c) M(c, g) M(c, s) \
-    M(g, l) M(g, c) M(g, g) M(g, s) M(s, l) M(s, c) M(s, g) M(s, s)
+#define EACH_SLOT_0_15(M, name) \
+    M(name, 0) M(name, 1) M(name, 2) M(name, 3) M(name, 4) M(name, 5) M(name, 6) M(name, 7) \
+    M(name, 8) M(name, 9) M(name, 10) M(name, 11) M(name, 12) M(name, 13) M(name, 14) M(name, 15)
+#define EACH_SLOT_0_31(M, name)   \
+    EACH_SLOT_0_15(M, name)       \
+    M(name, 16) M(name, 17) M(name, 18) M(name, 19) M(name, 20) M(name, 21) M(name, 22) M(name, 23) \
+    M(name, 24) M(name, 25) M(name, 26) M(name, 27) M(name, 28) M(name, 29) M(name, 30) M(name, 31)
 #define LABEL_ADDRESS(name, n) &&name##_##n,
 // The first opcode byte of each form, for the plain switch.
 #define FIRST_long_ss 0x00
@@ -444,21 +394,8 @@ long instruction_budget = 0;
 #define FIRST_none 0xB0
 #define FIRST_two_var 0xC0
 #define FIRST_var 0xE0
-#define FIRST_d_none decoded_op0
-#define FIRST_d_two_other decoded_op2
-#define FIRST_d_var decoded_var
 #define CASE_LABEL(name, n) \
     case FIRST_##name + n: goto name##_##n;
-#define ONE_LABEL_ADDRESS(kind, n) &&d_one_##kind##_##n,
-#define ONE_LABEL_ADDRESSES(kind) EACH_SLOT_0_15(ONE_LABEL_ADDRESS, kind)
-#define TWO_LABEL_ADDRESS(first, second, n) &&d_two_##first##second##_##n,
-#define TWO_LABEL_ADDRESSES(first, second) EACH_SLOT_0_31(TWO_LABEL_ADDRESS, first, second)
-#define ONE_CASE_LABEL(kind, n) \
-    case decoded_op1 + 16 * KIND_##kind + n: goto d_one_##kind##_##n;
-#define ONE_CASE_LABELS(kind) EACH_SLOT_0_15(ONE_CASE_LABEL, kind)
-#define TWO_CASE_LABEL(first, second, n) \
-    case decoded_op2_two + 32 * (4 * KIND_##first + KIND_##second) + n: goto d_two_##first##second##_##n;
-#define TWO_CASE_LABELS(first, second) EACH_SLOT_0_31(TWO_CASE_LABEL, first, second)
 
 #ifdef TELLMOOR_INSTRUCTION_BUDGET
 #define SPEND_BUDGET                \
@@ -488,23 +425,15 @@ long instruction_budget = 0;
 #define NEXT_INSTRUCTION                 \
     SPEND_BUDGET                         \
     GOTO_IF_OUTSIDE_BOUND(regs.pc, stop) \
-    decoded = decoded_at(regs.pc);       \
-    if (__builtin_expect(!decoded, 0)) goto undecoded; \
-    JUMP_TO_DECODED
-
-// An instruction in dynamic memory, or one that is not decoded, runs from its bytes.
-#define RUN_FROM_BYTES           \
-    code = regs.image + regs.pc; \
+    code = regs.image + regs.pc;         \
     JUMP_TO_OPCODE
 
 // A debugging build reaches the opcodes' labels through a plain switch (standard C++, which
 // debuggers and every compiler follow); the others jump through a table of label addresses.
 #ifdef TELLMOOR_SWITCH_DISPATCH
 #define JUMP_TO_OPCODE goto decode;
-#define JUMP_TO_DECODED goto run_decoded;
 #else
 #define JUMP_TO_OPCODE goto* opcode_labels[code[0]];
-#define JUMP_TO_DECODED goto* decoded_labels[decoded->handler];
 #endif
 
 #define LONG_FORM(name, n, first_variable, second_variable)           \
@@ -543,40 +472,6 @@ long instruction_budget = 0;
     var_handlers[n](regs);                                  \
     NEXT_INSTRUCTION
 
-// The same handlers for decoded instructions.
-#define DECODED_NONE(name, n)         \
-    name##_##n:                       \
-    enter_decoded(regs, decoded, 0);  \
-    op0_handlers[n](regs);            \
-    NEXT_INSTRUCTION
-#define DECODED_ONE(kind, n)                                                    \
-    d_one_##kind##_##n:                                                         \
-    regs.operands[0] = decoded_operand<KIND_##kind>(regs, decoded->values[0]);  \
-    enter_decoded(regs, decoded, 1);                                            \
-    op1_handlers[n](regs);                                                      \
-    NEXT_INSTRUCTION
-#define DECODED_ONES(kind) EACH_SLOT_0_15(DECODED_ONE, kind)
-#define DECODED_TWO(first, second, n)                                                   \
-    d_two_##first##second##_##n:                                                        \
-    regs.operands[0] = decoded_operand<KIND_##first>(regs, decoded->values[0]);         \
-    regs.operands[1] = decoded_operand<KIND_##second>(regs, decoded->values[1]);        \
-    enter_decoded(regs, decoded, 2);                                                    \
-    op2_handlers[n](regs);                                                              \
-    NEXT_INSTRUCTION
-#define DECODED_TWOS(first, second) EACH_SLOT_0_31(DECODED_TWO, first, second)
-#define DECODED_TWO_OTHER_COUNT(name, n)            \
-    name##_##n:                                     \
-    take_decoded_operands<4>(regs, decoded);        \
-    regs.pc = decoded->operand_end;                 \
-    op2_handlers[n](regs);                          \
-    NEXT_INSTRUCTION
-#define DECODED_VARIABLE(name, n)                                   \
-    name##_##n:                                                     \
-    take_decoded_operands<(n == 12 || n == 26) ? 8 : 4>(regs, decoded); \
-    regs.pc = decoded->operand_end;                                 \
-    var_handlers[n](regs);                                          \
-    NEXT_INSTRUCTION
-
 namespace {
 
 // Runs instructions until the story stops (false) or a slice ends (true).
@@ -594,20 +489,9 @@ bool run_slice() {
         EACH_SLOT_0_31(LABEL_ADDRESS, two_var)     // 0xC0..0xDF
         EACH_SLOT_0_31(LABEL_ADDRESS, var)         // 0xE0..0xFF
     };
-    // In the order of DecodedHandler.
-    static const void* const decoded_labels[decoded_handler_count] = {
-        &&redecode,
-        &&from_bytes,
-        EACH_SLOT_0_15(LABEL_ADDRESS, d_none)
-        EACH_KIND(ONE_LABEL_ADDRESSES)
-        EACH_KIND_PAIR(TWO_LABEL_ADDRESSES)
-        EACH_SLOT_0_31(LABEL_ADDRESS, d_two_other)
-        EACH_SLOT_0_31(LABEL_ADDRESS, d_var)
-    };
 #endif
     Registers regs = registers_of_machine();
-    const zbyte* code = nullptr;
-    const DecodedInstruction* decoded;
+    const zbyte* code;
     machine.slice_moves_left = MachineState::slice_moves;
     set_exit_level(machine.exit_level);
     NEXT_INSTRUCTION
@@ -625,17 +509,6 @@ decode:
         EACH_SLOT_0_31(CASE_LABEL, two_var)
         EACH_SLOT_0_31(CASE_LABEL, var)
     }
-run_decoded:
-    switch (decoded->handler) {
-        case decoded_redecode: goto redecode;
-        case decoded_from_bytes: goto from_bytes;
-        EACH_SLOT_0_15(CASE_LABEL, d_none)
-        EACH_KIND(ONE_CASE_LABELS)
-        EACH_KIND_PAIR(TWO_CASE_LABELS)
-        EACH_SLOT_0_31(CASE_LABEL, d_two_other)
-        EACH_SLOT_0_31(CASE_LABEL, d_var)
-        default: goto from_bytes;
-    }
 #endif
     EACH_SLOT_0_31(LONG_SMALL_SMALL, long_ss)
     EACH_SLOT_0_31(LONG_SMALL_VARIABLE, long_sv)
@@ -647,21 +520,6 @@ run_decoded:
     EACH_SLOT_0_15(NO_OPERAND, none)
     EACH_SLOT_0_31(TWO_OPERAND_VARIABLE, two_var)
     EACH_SLOT_0_31(VARIABLE, var)
-    EACH_SLOT_0_15(DECODED_NONE, d_none)
-    EACH_KIND(DECODED_ONES)
-    EACH_KIND_PAIR(DECODED_TWOS)
-    EACH_SLOT_0_31(DECODED_TWO_OTHER_COUNT, d_two_other)
-    EACH_SLOT_0_31(DECODED_VARIABLE, d_var)
-undecoded:
-    // Code in dynamic memory may change under any store: it is never decoded.
-    if (regs.pc < header.dynamic_size) {
-        RUN_FROM_BYTES
-    }
-redecode:
-    decoded = decode_instruction(uint32_t(regs.pc));
-    JUMP_TO_DECODED
-from_bytes:
-    RUN_FROM_BYTES
 stop:
     save_registers(regs);
     if (machine.underflow_pending) {
@@ -686,29 +544,6 @@ void interpret() {
     while (run_slice()) host_yield();
 }
 
-#undef DECODED_VARIABLE
-#undef DECODED_TWO_OTHER_COUNT
-#undef DECODED_TWOS
-#undef DECODED_TWO
-#undef DECODED_ONES
-#undef DECODED_ONE
-#undef TWO_CASE_LABELS
-#undef TWO_CASE_LABEL
-#undef ONE_CASE_LABELS
-#undef ONE_CASE_LABEL
-#undef TWO_LABEL_ADDRESSES
-#undef TWO_LABEL_ADDRESS
-#undef ONE_LABEL_ADDRESSES
-#undef ONE_LABEL_ADDRESS
-#undef EACH_KIND_PAIR
-#undef EACH_KIND
-#undef KIND_s
-#undef KIND_g
-#undef KIND_c
-#undef KIND_l
-#undef DECODED_NONE
-#undef RUN_FROM_BYTES
-#undef JUMP_TO_DECODED
 #undef VARIABLE
 #undef NO_OPERAND
 #undef ONE_VARIABLE
@@ -727,9 +562,6 @@ void interpret() {
 #undef JUMP_TO_OPCODE
 #undef CASE_LABEL
 #undef FIRST_var
-#undef FIRST_d_var
-#undef FIRST_d_two_other
-#undef FIRST_d_none
 #undef FIRST_two_var
 #undef FIRST_none
 #undef FIRST_one_var

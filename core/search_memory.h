@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/decoder.h"
 #include "core/machine.h"
 
 // A property looked for in a list: the address of its data, and what get_prop reads there
@@ -52,14 +51,10 @@ ALWAYS_INLINE bool searched_word(zword address) {
     return both != 0;
 }
 
-// To be called before a store that does not go through store_byte or store_word, which may
-// also change decoded code.
+// To be called before a store that does not go through store_byte or store_word.
 inline void before_store(zword address) {
     if (searched_byte(address)) forget_property_searches();
-    before_code_store(address);
 }
 inline void before_word_store(zword address) {
     if (searched_word(address)) forget_property_searches();
-    before_code_store(address);
-    before_code_store(zword(address + 1));
 }
