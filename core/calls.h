@@ -65,7 +65,7 @@ ALWAYS_INLINE bool push_frame(State& regs, zword routine, int argument_count, co
     stack[--sp] = zword(argument_count | (call_type << 8));
     count_move(regs);
     machine.frame_locals[sp] = zbyte(locals);
-    regs.fp = sp;
+    enter_frame(regs, sp);
 
     // In versions 1-4 the initial values of the locals follow their count; later ones are 0.
     // They lie inside the story or its padding, as the routine starts inside the story.
@@ -119,7 +119,7 @@ ALWAYS_INLINE void return_from_routine(State& regs, zword value) {
     pop_frame(regs, frame);
     int call_type = frame[0] >> 8;
     // A damaged frame cannot move fp outside the stack.
-    regs.fp = std::min<uint32_t>(zword(frame[1] + 1), stack_size);
+    enter_frame(regs, std::min<uint32_t>(zword(frame[1] + 1), stack_size));
     regs.pc = frame[2] | (uint32_t(frame[3]) << 9);
     // A damaged frame's return address outside the story reads no result byte there; the
     // dispatch loop stops at it.

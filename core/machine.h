@@ -176,6 +176,7 @@ struct Registers {
     size_t pc;       // as wide as an address: a branch before the story wraps far above it
     uint32_t sp;
     uint32_t fp;
+    uint32_t evaluation_base;  // frame_base(fp), kept with fp: a pop tests sp against it alone
     // The current instruction's operands and their count: the loop's own, given to `machine`
     // for the handlers that work there. The loop indexes them by constants only, and every
     // instruction sets each one that may be read, so they can live in processor registers.
@@ -185,6 +186,15 @@ struct Registers {
 
 // The index above the current frame's evaluation stack: a pop there is an underflow.
 ALWAYS_INLINE uint32_t frame_base(uint32_t fp) { return fp - machine.frame_locals[fp]; }
+ALWAYS_INLINE uint32_t evaluation_base(MachineState& state) { return frame_base(state.fp); }
+ALWAYS_INLINE uint32_t evaluation_base(Registers& regs) { return regs.evaluation_base; }
+
+// Makes the frame at fp the current one.
+ALWAYS_INLINE void enter_frame(MachineState& state, uint32_t fp) { state.fp = fp; }
+ALWAYS_INLINE void enter_frame(Registers& regs, uint32_t fp) {
+    regs.fp = fp;
+    regs.evaluation_base = frame_base(fp);
+}
 
 // Memory or the stack was replaced (load, restart, restore, undo): what was learnt from the
 // code and the frames is forgotten.
@@ -208,7 +218,7 @@ ALWAYS_INLINE void save_registers(Registers& regs) {
 ALWAYS_INLINE void load_registers(Registers& regs) {
     regs.pc = machine.pc;
     regs.sp = machine.sp;
-    regs.fp = machine.fp;
+    enter_frame(regs, machine.fp);  // also after a change to the frame's locals (restore, undo)
 }
 // A new set of the loop's registers, with the machine's values.
 inline Registers registers_of_machine() {
@@ -253,7 +263,7 @@ ALWAYS_INLINE void count_move(Registers&) {
 
 template <class State>
 ALWAYS_INLINE zword pop_value(State& regs) {
-    if (__builtin_expect(regs.sp >= frame_base(regs.fp), 0)) {
+    if (__builtin_expect(regs.sp >= evaluation_base(regs), 0)) {
         note_underflow(regs);
         if (regs.sp >= stack_size) return 0;
     }
