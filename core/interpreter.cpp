@@ -27,6 +27,9 @@ PackedForm packed_form = {1, 0, 0};
 StoryQuirk story_quirk = quirk_none;
 MachineState machine;
 std::atomic<bool> stop_requested{false};
+const void* const* dispatch_labels = nullptr;
+const void* const* checking_labels = nullptr;
+bool story_tail_written = false;
 
 std::string transcript_name = "story.scr";
 std::string record_name = "story.rec";
@@ -383,6 +386,7 @@ long instruction_budget = 0;
     M(name, 16) M(name, 17) M(name, 18) M(name, 19) M(name, 20) M(name, 21) M(name, 22) M(name, 23) \
     M(name, 24) M(name, 25) M(name, 26) M(name, 27) M(name, 28) M(name, 29) M(name, 30) M(name, 31)
 #define LABEL_ADDRESS(name, n) &&name##_##n,
+#define BOUND_FIRST_LABEL(name, n) &&bound_first,
 // The first opcode byte of each form, for the plain switch.
 #define FIRST_long_ss 0x00
 #define FIRST_long_sv 0x20
@@ -428,6 +432,26 @@ long instruction_budget = 0;
     code = regs.image + regs.pc;         \
     JUMP_TO_OPCODE
 
+// After an instruction that only runs on to the next (see dispatch_labels). Code that runs on
+// past the story's end meets a zero byte there, an illegal opcode, which tests the bound
+// before anything else.
+#ifdef TELLMOOR_SWITCH_DISPATCH
+#define NEXT_AFTER(handler) NEXT_INSTRUCTION
+#else
+#define NEXT_AFTER(handler)                 \
+    if constexpr (runs_straight_on(handler)) { \
+        SPEND_BUDGET                        \
+        code = regs.image + regs.pc;        \
+        goto* regs.labels[code[0]];         \
+    } else {                                \
+        NEXT_INSTRUCTION                    \
+    }
+#endif
+#define BOUND_FIRST_IF_ILLEGAL(handler)                    \
+    if constexpr (handler == on_machine<illegal_opcode>) { \
+        GOTO_IF_OUTSIDE_BOUND(regs.pc, stop)               \
+    }
+
 // A debugging build reaches the opcodes' labels through a plain switch (standard C++, which
 // debuggers and every compiler follow); the others jump through a table of label addresses.
 #ifdef TELLMOOR_SWITCH_DISPATCH
@@ -438,9 +462,10 @@ long instruction_budget = 0;
 
 #define LONG_FORM(name, n, first_variable, second_variable)           \
     name##_##n:                                                       \
+    BOUND_FIRST_IF_ILLEGAL(op2_handlers[n])                           \
     decode_long_form<first_variable, second_variable>(regs, code);    \
     op2_handlers[n](regs);                                            \
-    NEXT_INSTRUCTION
+    NEXT_AFTER(op2_handlers[n])
 #define LONG_SMALL_SMALL(name, n) LONG_FORM(name, n, false, false)
 #define LONG_SMALL_VARIABLE(name, n) LONG_FORM(name, n, false, true)
 #define LONG_VARIABLE_SMALL(name, n) LONG_FORM(name, n, true, false)
@@ -449,14 +474,14 @@ long instruction_budget = 0;
     name##_##n:                                   \
     decode_two_operand_variable_form(regs, code); \
     op2_handlers[n](regs);                        \
-    NEXT_INSTRUCTION
+    NEXT_AFTER(op2_handlers[n])
 // Slot 15 is not in versions 1-4.
 #define ONE_OPERAND(name, n, value, length) \
     name##_##n:                             \
     regs.operands[0] = value;               \
     set_operands(regs, length, 1);          \
     op1_handlers[n](regs);                  \
-    NEXT_INSTRUCTION
+    NEXT_AFTER(op1_handlers[n])
 #define ONE_LARGE(name, n) ONE_OPERAND(name, n, read_word_at(code + 1), 3)
 #define ONE_SMALL(name, n) ONE_OPERAND(name, n, code[1], 2)
 #define ONE_VARIABLE(name, n) ONE_OPERAND(name, n, variable_value(regs, code[1]), 2)
@@ -470,9 +495,21 @@ long instruction_budget = 0;
     name##_##n:                                             \
     decode_variable_form(regs, code, n == 12 || n == 26);   \
     var_handlers[n](regs);                                  \
-    NEXT_INSTRUCTION
+    NEXT_AFTER(var_handlers[n])
 
 namespace {
+
+// The handlers that only run on to the next instruction: they move no control, stop nothing
+// and give no report but an error's.
+constexpr OpcodeHandler straight_handlers[] = {
+    op_get_parent, op_inc, op_dec, op_load, op_or, op_and, op_store, op_loadw, op_loadb, op_get_prop,
+    op_get_prop_addr, op_add, op_sub, op_mul, op_div, op_mod, op_storew, op_storeb, op_push, op_not,
+};
+constexpr bool runs_straight_on(OpcodeHandler handler) {
+    for (OpcodeHandler straight : straight_handlers)
+        if (handler == straight) return true;
+    return false;
+}
 
 // Runs instructions until the story stops (false) or a slice ends (true).
 bool run_slice() {
@@ -489,6 +526,14 @@ bool run_slice() {
         EACH_SLOT_0_31(LABEL_ADDRESS, two_var)     // 0xC0..0xDF
         EACH_SLOT_0_31(LABEL_ADDRESS, var)         // 0xE0..0xFF
     };
+    static const void* const bound_first_labels[256] = {
+        EACH_SLOT_0_31(BOUND_FIRST_LABEL, 0) EACH_SLOT_0_31(BOUND_FIRST_LABEL, 1)
+        EACH_SLOT_0_31(BOUND_FIRST_LABEL, 2) EACH_SLOT_0_31(BOUND_FIRST_LABEL, 3)
+        EACH_SLOT_0_31(BOUND_FIRST_LABEL, 4) EACH_SLOT_0_31(BOUND_FIRST_LABEL, 5)
+        EACH_SLOT_0_31(BOUND_FIRST_LABEL, 6) EACH_SLOT_0_31(BOUND_FIRST_LABEL, 7)
+    };
+    checking_labels = bound_first_labels;
+    dispatch_labels = story_tail_written ? bound_first_labels : opcode_labels;
 #endif
     Registers regs = registers_of_machine();
     const zbyte* code;
@@ -509,6 +554,10 @@ decode:
         EACH_SLOT_0_31(CASE_LABEL, two_var)
         EACH_SLOT_0_31(CASE_LABEL, var)
     }
+#else
+bound_first:
+    GOTO_IF_OUTSIDE_BOUND(regs.pc, stop)
+    JUMP_TO_OPCODE
 #endif
     EACH_SLOT_0_31(LONG_SMALL_SMALL, long_ss)
     EACH_SLOT_0_31(LONG_SMALL_VARIABLE, long_sv)
@@ -556,6 +605,8 @@ void interpret() {
 #undef LONG_SMALL_VARIABLE
 #undef LONG_SMALL_SMALL
 #undef LONG_FORM
+#undef BOUND_FIRST_IF_ILLEGAL
+#undef NEXT_AFTER
 #undef NEXT_INSTRUCTION
 #undef GOTO_IF_OUTSIDE_BOUND
 #undef SPEND_BUDGET
@@ -571,6 +622,7 @@ void interpret() {
 #undef FIRST_long_vs
 #undef FIRST_long_sv
 #undef FIRST_long_ss
+#undef BOUND_FIRST_LABEL
 #undef LABEL_ADDRESS
 #undef EACH_SLOT_0_31
 #undef EACH_SLOT_0_15

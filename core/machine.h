@@ -182,7 +182,20 @@ struct Registers {
     // instruction sets each one that may be read, so they can live in processor registers.
     zword operands[8];
     int operand_count;
+    // The table of opcode labels through which the loop goes on after an instruction that
+    // moves no control (see dispatch_labels).
+    const void* const* labels;
 };
+
+// The dispatch loop tests pc against pc_bound where control moves and after the opcodes that
+// may stop the story, but not after the others, which only run on to the next instruction:
+// they go on through dispatch_labels. That is the plain table, or, while the story's bytes past
+// its end have been written (so that code running on past the end would not meet the zero
+// byte of an illegal opcode), a table whose every label tests the bound first. An underflow
+// also sends the next instruction through that table, so that its report comes first.
+extern const void* const* dispatch_labels;
+extern const void* const* checking_labels;
+extern bool story_tail_written;
 
 // The index above the current frame's evaluation stack: a pop there is an underflow.
 ALWAYS_INLINE uint32_t frame_base(uint32_t fp) { return fp - machine.frame_locals[fp]; }
@@ -214,11 +227,15 @@ ALWAYS_INLINE void save_registers(Registers& regs) {
     machine.sp = regs.sp;
     machine.fp = regs.fp;
 }
-// No handler moves the image or the global table, so only pc, sp and fp are loaded again.
+inline void load_labels(MachineState&) {}
+ALWAYS_INLINE void load_labels(Registers& regs) { regs.labels = dispatch_labels; }
+// No handler moves the image or the global table, so only pc, sp and fp are loaded again,
+// and the labels, which a store past the story's end changes.
 ALWAYS_INLINE void load_registers(Registers& regs) {
     regs.pc = machine.pc;
     regs.sp = machine.sp;
     enter_frame(regs, machine.fp);  // also after a change to the frame's locals (restore, undo)
+    load_labels(regs);
 }
 // A new set of the loop's registers, with the machine's values.
 inline Registers registers_of_machine() {
@@ -227,6 +244,15 @@ inline Registers registers_of_machine() {
     regs.globals = story_image + header.global_table;
     load_registers(regs);
     return regs;
+}
+
+// To be called before a store into the byte at address (of a word: into the byte after it),
+// which may lie past the story's end.
+inline void note_store_at(uint32_t address) {
+    if (address >= uint32_t(story_size)) {
+        story_tail_written = true;
+        dispatch_labels = checking_labels;
+    }
 }
 
 // Code bytes at pc. The dispatch loop guarantees that an instruction starts below story_size,
@@ -251,9 +277,10 @@ ALWAYS_INLINE void push_value(State& regs, zword value) {
 // The dispatch loop makes no call for an underflow, which would cost it registers: the
 // report waits for the end of the instruction (see underflow_pending).
 ALWAYS_INLINE void note_underflow(MachineState&) { stack_underflow(); }
-ALWAYS_INLINE void note_underflow(Registers&) {
+ALWAYS_INLINE void note_underflow(Registers& regs) {
     machine.underflow_pending = true;
     machine.pc_bound.store(0, std::memory_order_relaxed);
+    regs.labels = checking_labels;
 }
 // Counts a control move of the dispatch loop towards the end of its slice.
 inline void count_move(MachineState&) {}
