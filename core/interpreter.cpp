@@ -3,6 +3,7 @@
 #include "core/interpreter.h"
 
 #include <array>
+#include <initializer_list>
 #include <cstring>
 
 #include "core/arithmetic.h"
@@ -436,10 +437,10 @@ long instruction_budget = 0;
 // past the story's end meets a zero byte there, an illegal opcode, which tests the bound
 // before anything else.
 #ifdef TELLMOOR_SWITCH_DISPATCH
-#define NEXT_AFTER(handler) NEXT_INSTRUCTION
+#define NEXT_AFTER(runs_on) NEXT_INSTRUCTION
 #else
-#define NEXT_AFTER(handler)                 \
-    if constexpr (runs_straight_on(handler)) { \
+#define NEXT_AFTER(runs_on)                 \
+    if constexpr (runs_on) {                \
         SPEND_BUDGET                        \
         code = regs.image + regs.pc;        \
         goto* regs.labels[code[0]];         \
@@ -447,9 +448,10 @@ long instruction_budget = 0;
         NEXT_INSTRUCTION                    \
     }
 #endif
-#define BOUND_FIRST_IF_ILLEGAL(handler)                    \
-    if constexpr (handler == on_machine<illegal_opcode>) { \
-        GOTO_IF_OUTSIDE_BOUND(regs.pc, stop)               \
+// Slot 0 of the long form is illegal: opcode 0 is the zero byte past the story's end.
+#define BOUND_FIRST_IF_SLOT_0(n)             \
+    if constexpr (n == 0) {                  \
+        GOTO_IF_OUTSIDE_BOUND(regs.pc, stop) \
     }
 
 // A debugging build reaches the opcodes' labels through a plain switch (standard C++, which
@@ -462,10 +464,10 @@ long instruction_budget = 0;
 
 #define LONG_FORM(name, n, first_variable, second_variable)           \
     name##_##n:                                                       \
-    BOUND_FIRST_IF_ILLEGAL(op2_handlers[n])                           \
+    BOUND_FIRST_IF_SLOT_0(n)                                          \
     decode_long_form<first_variable, second_variable>(regs, code);    \
     op2_handlers[n](regs);                                            \
-    NEXT_AFTER(op2_handlers[n])
+    NEXT_AFTER(op2_runs_on[n])
 #define LONG_SMALL_SMALL(name, n) LONG_FORM(name, n, false, false)
 #define LONG_SMALL_VARIABLE(name, n) LONG_FORM(name, n, false, true)
 #define LONG_VARIABLE_SMALL(name, n) LONG_FORM(name, n, true, false)
@@ -474,14 +476,14 @@ long instruction_budget = 0;
     name##_##n:                                   \
     decode_two_operand_variable_form(regs, code); \
     op2_handlers[n](regs);                        \
-    NEXT_AFTER(op2_handlers[n])
+    NEXT_AFTER(op2_runs_on[n])
 // Slot 15 is not in versions 1-4.
 #define ONE_OPERAND(name, n, value, length) \
     name##_##n:                             \
     regs.operands[0] = value;               \
     set_operands(regs, length, 1);          \
     op1_handlers[n](regs);                  \
-    NEXT_AFTER(op1_handlers[n])
+    NEXT_AFTER(op1_runs_on[n])
 #define ONE_LARGE(name, n) ONE_OPERAND(name, n, read_word_at(code + 1), 3)
 #define ONE_SMALL(name, n) ONE_OPERAND(name, n, code[1], 2)
 #define ONE_VARIABLE(name, n) ONE_OPERAND(name, n, variable_value(regs, code[1]), 2)
@@ -495,21 +497,22 @@ long instruction_budget = 0;
     name##_##n:                                             \
     decode_variable_form(regs, code, n == 12 || n == 26);   \
     var_handlers[n](regs);                                  \
-    NEXT_AFTER(var_handlers[n])
+    NEXT_AFTER(var_runs_on[n])
 
 namespace {
 
-// The handlers that only run on to the next instruction: they move no control, stop nothing
-// and give no report but an error's.
-constexpr OpcodeHandler straight_handlers[] = {
-    op_get_parent, op_inc, op_dec, op_load, op_or, op_and, op_store, op_loadw, op_loadb, op_get_prop,
-    op_get_prop_addr, op_add, op_sub, op_mul, op_div, op_mod, op_storew, op_storeb, op_push, op_not,
-};
-constexpr bool runs_straight_on(OpcodeHandler handler) {
-    for (OpcodeHandler straight : straight_handlers)
-        if (handler == straight) return true;
-    return false;
+// The slots of the opcodes that only run on to the next instruction: they move no control,
+// stop nothing and give no report but an error's.
+template <size_t count>
+constexpr std::array<bool, count> slots_running_on(std::initializer_list<int> slots) {
+    std::array<bool, count> table{};
+    for (int slot : slots) table[size_t(slot)] = true;
+    return table;
 }
+constexpr auto op1_runs_on = slots_running_on<16>({3, 5, 6, 14});  // get_parent inc dec load
+// or and store loadw loadb get_prop get_prop_addr add sub mul div mod
+constexpr auto op2_runs_on = slots_running_on<32>({8, 9, 13, 15, 16, 17, 18, 20, 21, 22, 23, 24});
+constexpr auto var_runs_on = slots_running_on<32>({1, 2, 8, 24});  // storew storeb push not
 
 // Runs instructions until the story stops (false) or a slice ends (true).
 bool run_slice() {
@@ -605,7 +608,7 @@ void interpret() {
 #undef LONG_SMALL_VARIABLE
 #undef LONG_SMALL_SMALL
 #undef LONG_FORM
-#undef BOUND_FIRST_IF_ILLEGAL
+#undef BOUND_FIRST_IF_SLOT_0
 #undef NEXT_AFTER
 #undef NEXT_INSTRUCTION
 #undef GOTO_IF_OUTSIDE_BOUND
