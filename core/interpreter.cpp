@@ -3,8 +3,8 @@
 #include "core/interpreter.h"
 
 #include <array>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/arithmetic.h"
 #include "core/calls.h"
@@ -413,10 +413,10 @@ long instruction_budget = 0;
 #define SPEND_BUDGET
 #endif
 
-// The one test per instruction: pc against the bound, which another thread may lower to
-// stop the story. The compiler does not fold an atomic load into the compare, which would
-// cost a host instruction per Z-instruction; on x86-64 the compare reads the bound itself,
-// which is the same relaxed load (an aligned word).
+// The test of pc against the bound, which another thread may lower to stop the story. The
+// compiler does not fold an atomic load into the compare, which would cost a host instruction
+// per test; on x86-64 the compare reads the bound itself, which is the same relaxed load (an
+// aligned word).
 #if defined(__x86_64__)
 #define GOTO_IF_OUTSIDE_BOUND(pc, label) \
     asm goto("cmpq %0, %1\n\tjae %l2" : : "m"(machine.pc_bound), "r"(size_t(pc)) : "cc" : label);

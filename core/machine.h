@@ -125,9 +125,10 @@ extern std::atomic<bool> stop_requested;
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<size_t>::is_always_lock_free,
               "request_stop must be safe in a signal handler");
 
-// The dispatch loop checks one bound per instruction: an instruction must start below
-// pc_bound, which drops to 0 while the loop is to stop, or to pause for an underflow's report
-// or at the end of a slice (which a handler's own change of the level then does not undo).
+// The dispatch loop checks one bound (where, see dispatch_labels): an instruction must start
+// below pc_bound, which drops to 0 while the loop is to stop, or to pause for an underflow's
+// report or at the end of a slice (which a handler's own change of the level then does not
+// undo).
 inline void set_exit_level(int level) {
     machine.exit_level = level;
     bool go_on = level == 0 && !machine.underflow_pending && machine.slice_moves_left > 0;
