@@ -41,7 +41,10 @@ ALWAYS_INLINE void write_variable_in_place(State& regs, int variable, zword valu
         write_word_at(global_variable(regs, variable), value);
     } else {
         wide_global_stored = true;
-        write_word_at(named_global(regs, variable), value);
+        zbyte* global = named_global(regs, variable);
+        note_store_at(uint32_t(global - image_of(regs)) + 1);
+        load_labels(regs);  // the labels change for a store past the story's end
+        write_word_at(global, value);
     }
 }
 

@@ -65,7 +65,7 @@ ALWAYS_INLINE bool push_frame(State& regs, zword routine, int argument_count, co
     stack[--sp] = zword(argument_count | (call_type << 8));
     count_move(regs);
     machine.frame_locals[sp] = zbyte(locals);
-    regs.fp = sp;
+    enter_frame(regs, sp);
 
     // In versions 1-4 the initial values of the locals follow their count; later ones are 0.
     // They lie inside the story or its padding, as the routine starts inside the story.
@@ -74,16 +74,25 @@ ALWAYS_INLINE bool push_frame(State& regs, zword routine, int argument_count, co
     if (initial_values) {
         for (int i = 0; i < locals; ++i) stack[--sp] = read_word_at(initial + 2 * i);
     } else {
-        // As many zero words as a routine can have locals, in one piece: those below its
-        // own locals are free stack, or the floor under it.
-        std::memset(stack + sp - 15, 0, 15 * sizeof(zword));
+        // As many zero words as a routine can have locals, in two overlapping stores of eight
+        // words: those below its own locals are free stack, or the floor under it.
+        zword* lowest = stack + sp - 15;
+        std::memset(lowest, 0, 8 * sizeof(zword));
+        std::memset(lowest + 7, 0, 8 * sizeof(zword));
         sp -= uint32_t(locals);
     }
     // The arguments (at most 7) take the place of the first locals; a constant index each.
-    int given = std::min(argument_count, locals);
     zword* first_local = stack + regs.fp - 1;
-    for (int i = 0; i < 7; ++i)
-        if (i < given) first_local[-i] = arguments[i];
+    switch (std::min(argument_count, locals)) {
+    default: first_local[-6] = arguments[6]; [[fallthrough]];
+    case 6: first_local[-5] = arguments[5]; [[fallthrough]];
+    case 5: first_local[-4] = arguments[4]; [[fallthrough]];
+    case 4: first_local[-3] = arguments[3]; [[fallthrough]];
+    case 3: first_local[-2] = arguments[2]; [[fallthrough]];
+    case 2: first_local[-1] = arguments[1]; [[fallthrough]];
+    case 1: first_local[0] = arguments[0]; [[fallthrough]];
+    case 0: break;
+    }
     regs.sp = sp;
     regs.pc = address + 1 + (initial_values ? 2 * locals : 0);
     return true;
@@ -119,7 +128,7 @@ ALWAYS_INLINE void return_from_routine(State& regs, zword value) {
     pop_frame(regs, frame);
     int call_type = frame[0] >> 8;
     // A damaged frame cannot move fp outside the stack.
-    regs.fp = std::min<uint32_t>(zword(frame[1] + 1), stack_size);
+    enter_frame(regs, std::min<uint32_t>(zword(frame[1] + 1), stack_size));
     regs.pc = frame[2] | (uint32_t(frame[3]) << 9);
     // A damaged frame's return address outside the story reads no result byte there; the
     // dispatch loop stops at it.

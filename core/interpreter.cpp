@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/arithmetic.h"
 #include "core/calls.h"
@@ -28,6 +29,9 @@ PackedForm packed_form = {1, 0, 0};
 StoryQuirk story_quirk = quirk_none;
 MachineState machine;
 std::atomic<bool> stop_requested{false};
+const void* const* dispatch_labels = nullptr;
+const void* const* checking_labels = nullptr;
+bool story_tail_written = false;
 
 std::string transcript_name = "story.scr";
 std::string record_name = "story.rec";
@@ -385,6 +389,7 @@ long instruction_budget = 0;
     M(name, 16) M(name, 17) M(name, 18) M(name, 19) M(name, 20) M(name, 21) M(name, 22) M(name, 23) \
     M(name, 24) M(name, 25) M(name, 26) M(name, 27) M(name, 28) M(name, 29) M(name, 30) M(name, 31)
 #define LABEL_ADDRESS(name, n) &&name##_##n,
+#define BOUND_FIRST_LABEL(name, n) &&bound_first,
 // The first opcode byte of each form, for the plain switch.
 #define FIRST_long_ss 0x00
 #define FIRST_long_sv 0x20
@@ -410,10 +415,10 @@ long instruction_budget = 0;
 #define SPEND_BUDGET
 #endif
 
-// The one test per instruction: pc against the bound, which another thread may lower to
-// stop the story. The compiler does not fold an atomic load into the compare, which would
-// cost a host instruction per Z-instruction; on x86-64 the compare reads the bound itself,
-// which is the same relaxed load (an aligned word).
+// The test of pc against the bound, which another thread may lower to stop the story. The
+// compiler does not fold an atomic load into the compare, which would cost a host instruction
+// per test; on x86-64 the compare reads the bound itself, which is the same relaxed load (an
+// aligned word).
 #if defined(__x86_64__)
 #define GOTO_IF_OUTSIDE_BOUND(pc, label) \
     asm goto("cmpq %0, %1\n\tjae %l2" : : "m"(machine.pc_bound), "r"(size_t(pc)) : "cc" : label);
@@ -430,6 +435,27 @@ long instruction_budget = 0;
     code = regs.image + regs.pc;         \
     JUMP_TO_OPCODE
 
+// After an instruction that only runs on to the next (see dispatch_labels). Code that runs on
+// past the story's end meets a zero byte there, an illegal opcode, which tests the bound
+// before anything else.
+#ifdef TELLMOOR_SWITCH_DISPATCH
+#define NEXT_AFTER(runs_on) NEXT_INSTRUCTION
+#else
+#define NEXT_AFTER(runs_on)                 \
+    if constexpr (runs_on) {                \
+        SPEND_BUDGET                        \
+        code = regs.image + regs.pc;        \
+        goto* regs.labels[code[0]];         \
+    } else {                                \
+        NEXT_INSTRUCTION                    \
+    }
+#endif
+// Slot 0 of the long form is illegal: opcode 0 is the zero byte past the story's end.
+#define BOUND_FIRST_IF_SLOT_0(n)             \
+    if constexpr (n == 0) {                  \
+        GOTO_IF_OUTSIDE_BOUND(regs.pc, stop) \
+    }
+
 // A debugging build reaches the opcodes' labels through a plain switch (standard C++, which
 // debuggers and every compiler follow); the others jump through a table of label addresses.
 #ifdef TELLMOOR_SWITCH_DISPATCH
@@ -440,9 +466,10 @@ long instruction_budget = 0;
 
 #define LONG_FORM(name, n, first_variable, second_variable)           \
     name##_##n:                                                       \
+    BOUND_FIRST_IF_SLOT_0(n)                                          \
     decode_long_form<first_variable, second_variable>(regs, code);    \
     op2_handlers[n](regs);                                            \
-    NEXT_INSTRUCTION
+    NEXT_AFTER(op2_runs_on[n])
 #define LONG_SMALL_SMALL(name, n) LONG_FORM(name, n, false, false)
 #define LONG_SMALL_VARIABLE(name, n) LONG_FORM(name, n, false, true)
 #define LONG_VARIABLE_SMALL(name, n) LONG_FORM(name, n, true, false)
@@ -451,14 +478,14 @@ long instruction_budget = 0;
     name##_##n:                                   \
     decode_two_operand_variable_form(regs, code); \
     op2_handlers[n](regs);                        \
-    NEXT_INSTRUCTION
+    NEXT_AFTER(op2_runs_on[n])
 // Slot 15 is not in versions 1-4.
 #define ONE_OPERAND(name, n, value, length) \
     name##_##n:                             \
     regs.operands[0] = value;               \
     set_operands(regs, length, 1);          \
     op1_handlers[n](regs);                  \
-    NEXT_INSTRUCTION
+    NEXT_AFTER(op1_runs_on[n])
 #define ONE_LARGE(name, n) ONE_OPERAND(name, n, read_word_at(code + 1), 3)
 #define ONE_SMALL(name, n) ONE_OPERAND(name, n, code[1], 2)
 #define ONE_VARIABLE(name, n) ONE_OPERAND(name, n, variable_value(regs, code[1]), 2)
@@ -472,9 +499,22 @@ long instruction_budget = 0;
     name##_##n:                                             \
     decode_variable_form(regs, code, n == 12 || n == 26);   \
     var_handlers[n](regs);                                  \
-    NEXT_INSTRUCTION
+    NEXT_AFTER(var_runs_on[n])
 
 namespace {
+
+// The slots of the opcodes that only run on to the next instruction: they move no control,
+// stop nothing and give no report but an error's.
+template <size_t count>
+constexpr std::array<bool, count> slots_running_on(std::initializer_list<int> slots) {
+    std::array<bool, count> table{};
+    for (int slot : slots) table[size_t(slot)] = true;
+    return table;
+}
+constexpr auto op1_runs_on = slots_running_on<16>({3, 5, 6, 14});  // get_parent inc dec load
+// or and store loadw loadb get_prop get_prop_addr add sub mul div mod
+constexpr auto op2_runs_on = slots_running_on<32>({8, 9, 13, 15, 16, 17, 18, 20, 21, 22, 23, 24});
+constexpr auto var_runs_on = slots_running_on<32>({1, 2, 8, 24});  // storew storeb push not
 
 // Runs instructions until the story stops (false) or a slice ends (true).
 bool run_slice() {
@@ -491,6 +531,14 @@ bool run_slice() {
         EACH_SLOT_0_31(LABEL_ADDRESS, two_var)     // 0xC0..0xDF
         EACH_SLOT_0_31(LABEL_ADDRESS, var)         // 0xE0..0xFF
     };
+    static const void* const bound_first_labels[256] = {
+        EACH_SLOT_0_31(BOUND_FIRST_LABEL, 0) EACH_SLOT_0_31(BOUND_FIRST_LABEL, 1)
+        EACH_SLOT_0_31(BOUND_FIRST_LABEL, 2) EACH_SLOT_0_31(BOUND_FIRST_LABEL, 3)
+        EACH_SLOT_0_31(BOUND_FIRST_LABEL, 4) EACH_SLOT_0_31(BOUND_FIRST_LABEL, 5)
+        EACH_SLOT_0_31(BOUND_FIRST_LABEL, 6) EACH_SLOT_0_31(BOUND_FIRST_LABEL, 7)
+    };
+    checking_labels = bound_first_labels;
+    dispatch_labels = story_tail_written ? bound_first_labels : opcode_labels;
 #endif
     Registers regs = registers_of_machine();
     const zbyte* code;
@@ -511,6 +559,10 @@ decode:
         EACH_SLOT_0_31(CASE_LABEL, two_var)
         EACH_SLOT_0_31(CASE_LABEL, var)
     }
+#else
+bound_first:
+    GOTO_IF_OUTSIDE_BOUND(regs.pc, stop)
+    JUMP_TO_OPCODE
 #endif
     EACH_SLOT_0_31(LONG_SMALL_SMALL, long_ss)
     EACH_SLOT_0_31(LONG_SMALL_VARIABLE, long_sv)
@@ -558,6 +610,8 @@ void interpret() {
 #undef LONG_SMALL_VARIABLE
 #undef LONG_SMALL_SMALL
 #undef LONG_FORM
+#undef BOUND_FIRST_IF_SLOT_0
+#undef NEXT_AFTER
 #undef NEXT_INSTRUCTION
 #undef GOTO_IF_OUTSIDE_BOUND
 #undef SPEND_BUDGET
@@ -573,6 +627,7 @@ void interpret() {
 #undef FIRST_long_vs
 #undef FIRST_long_sv
 #undef FIRST_long_ss
+#undef BOUND_FIRST_LABEL
 #undef LABEL_ADDRESS
 #undef EACH_SLOT_0_31
 #undef EACH_SLOT_0_15

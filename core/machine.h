@@ -125,9 +125,10 @@ extern std::atomic<bool> stop_requested;
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<size_t>::is_always_lock_free,
               "request_stop must be safe in a signal handler");
 
-// The dispatch loop checks one bound per instruction: an instruction must start below
-// pc_bound, which drops to 0 while the loop is to stop, or to pause for an underflow's report
-// or at the end of a slice (which a handler's own change of the level then does not undo).
+// The dispatch loop checks one bound (where, see dispatch_labels): an instruction must start
+// below pc_bound, which drops to 0 while the loop is to stop, or to pause for an underflow's
+// report or at the end of a slice (which a handler's own change of the level then does not
+// undo).
 inline void set_exit_level(int level) {
     machine.exit_level = level;
     bool go_on = level == 0 && !machine.underflow_pending && machine.slice_moves_left > 0;
@@ -176,15 +177,38 @@ struct Registers {
     size_t pc;       // as wide as an address: a branch before the story wraps far above it
     uint32_t sp;
     uint32_t fp;
+    uint32_t evaluation_base;  // frame_base(fp), kept with fp: a pop tests sp against it alone
     // The current instruction's operands and their count: the loop's own, given to `machine`
     // for the handlers that work there. The loop indexes them by constants only, and every
     // instruction sets each one that may be read, so they can live in processor registers.
     zword operands[8];
     int operand_count;
+    // The table of opcode labels through which the loop goes on after an instruction that
+    // moves no control (see dispatch_labels).
+    const void* const* labels;
 };
+
+// The dispatch loop tests pc against pc_bound where control moves and after the opcodes that
+// may stop the story, but not after the others, which only run on to the next instruction:
+// they go on through dispatch_labels. That is the plain table, or, while the story's bytes past
+// its end have been written (so that code running on past the end would not meet the zero
+// byte of an illegal opcode), a table whose every label tests the bound first. An underflow
+// also sends the next instruction through that table, so that its report comes first.
+extern const void* const* dispatch_labels;
+extern const void* const* checking_labels;
+extern bool story_tail_written;
 
 // The index above the current frame's evaluation stack: a pop there is an underflow.
 ALWAYS_INLINE uint32_t frame_base(uint32_t fp) { return fp - machine.frame_locals[fp]; }
+ALWAYS_INLINE uint32_t evaluation_base(MachineState& state) { return frame_base(state.fp); }
+ALWAYS_INLINE uint32_t evaluation_base(Registers& regs) { return regs.evaluation_base; }
+
+// Makes the frame at fp the current one.
+ALWAYS_INLINE void enter_frame(MachineState& state, uint32_t fp) { state.fp = fp; }
+ALWAYS_INLINE void enter_frame(Registers& regs, uint32_t fp) {
+    regs.fp = fp;
+    regs.evaluation_base = frame_base(fp);
+}
 
 // Memory or the stack was replaced (load, restart, restore, undo): what was learnt from the
 // code and the frames is forgotten.
@@ -204,11 +228,15 @@ ALWAYS_INLINE void save_registers(Registers& regs) {
     machine.sp = regs.sp;
     machine.fp = regs.fp;
 }
-// No handler moves the image or the global table, so only pc, sp and fp are loaded again.
+inline void load_labels(MachineState&) {}
+ALWAYS_INLINE void load_labels(Registers& regs) { regs.labels = dispatch_labels; }
+// No handler moves the image or the global table, so only pc, sp and fp are loaded again,
+// and the labels, which a store past the story's end changes.
 ALWAYS_INLINE void load_registers(Registers& regs) {
     regs.pc = machine.pc;
     regs.sp = machine.sp;
-    regs.fp = machine.fp;
+    enter_frame(regs, machine.fp);  // also after a change to the frame's locals (restore, undo)
+    load_labels(regs);
 }
 // A new set of the loop's registers, with the machine's values.
 inline Registers registers_of_machine() {
@@ -217,6 +245,15 @@ inline Registers registers_of_machine() {
     regs.globals = story_image + header.global_table;
     load_registers(regs);
     return regs;
+}
+
+// To be called before a store into the byte at address (of a word: into the byte after it),
+// which may lie past the story's end.
+inline void note_store_at(uint32_t address) {
+    if (address >= uint32_t(story_size)) {
+        story_tail_written = true;
+        dispatch_labels = checking_labels;
+    }
 }
 
 // Code bytes at pc. The dispatch loop guarantees that an instruction starts below story_size,
@@ -241,9 +278,10 @@ ALWAYS_INLINE void push_value(State& regs, zword value) {
 // The dispatch loop makes no call for an underflow, which would cost it registers: the
 // report waits for the end of the instruction (see underflow_pending).
 ALWAYS_INLINE void note_underflow(MachineState&) { stack_underflow(); }
-ALWAYS_INLINE void note_underflow(Registers&) {
+ALWAYS_INLINE void note_underflow(Registers& regs) {
     machine.underflow_pending = true;
     machine.pc_bound.store(0, std::memory_order_relaxed);
+    regs.labels = checking_labels;
 }
 // Counts a control move of the dispatch loop towards the end of its slice.
 inline void count_move(MachineState&) {}
@@ -253,7 +291,7 @@ ALWAYS_INLINE void count_move(Registers&) {
 
 template <class State>
 ALWAYS_INLINE zword pop_value(State& regs) {
-    if (__builtin_expect(regs.sp >= frame_base(regs.fp), 0)) {
+    if (__builtin_expect(regs.sp >= evaluation_base(regs), 0)) {
         note_underflow(regs);
         if (regs.sp >= stack_size) return 0;
     }

@@ -54,7 +54,9 @@ ALWAYS_INLINE bool searched_word(zword address) {
 // To be called before a store that does not go through store_byte or store_word.
 inline void before_store(zword address) {
     if (searched_byte(address)) forget_property_searches();
+    note_store_at(address);
 }
 inline void before_word_store(zword address) {
     if (searched_word(address)) forget_property_searches();
+    note_store_at(uint32_t(address) + 1);
 }

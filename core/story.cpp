@@ -230,6 +230,7 @@ void load_story() {
     for (size_t at = 64; at < size_t(story_size); at += read_chunk)
         read_exactly(story_image + at, std::min(read_chunk, size_t(story_size) - at));
     check_header_tables();
+    story_tail_written = false;  // the bytes past the story are zero
     forget_property_searches();
     forget_decoded_code();
 }

@@ -144,6 +144,32 @@ TEST_F(Dispatch, TheLastInstructionStartsOnTheStorysLastByte) {
     }
 }
 
+// The loop tests pc against the story's end where control moves, not after an instruction such
+// as add, which runs on: code that runs on past the end must still stop there, whether it meets
+// the padding's zeros or a byte that the story stored past its end (an ignored error): quit.
+TEST_F(Dispatch, CodeRunningOnPastTheStorysEndStopsThere) {
+    for (bool quit_stored : {false, true}) {
+        SCOPED_TRACE(quit_stored ? "quit stored past the end" : "the padding's zeros");
+        StoryBuilder story(5, 0x1100);
+        Code store = quit_stored ? opv(2, {large(0x1100), small(0), small(0xBA)}) : Code{};  // storeb
+        uint32_t jump = story.code(store) + uint32_t(store.size());
+        story.code(op1(12, large(int(0x10FC - (jump + 3) + 2))));  // jump to add 2 3 -> g0, the last 4 bytes
+        for (int k = 0; k < 4; ++k) story.byte(0x10FC + k, Code{0x14, 2, 3, g0}[k]);
+        user_options.ignore_errors = 1;
+        EXPECT_EQ(run(story), RunEnd::fatal);
+        EXPECT_EQ(last_fatal(), "Jump to illegal address");
+    }
+}
+
+// An underflow is reported before the next instruction runs, even one that runs on and fails.
+TEST_F(Dispatch, AnUnderflowIsReportedBeforeTheNextInstructionsError) {
+    StoryBuilder story(5);
+    story.code(op2(20, var(sp_var), small(1)) + Code{g0} + op2(23, small(1), small(0)) + Code{g1} + quit);
+    user_options.ignore_errors = 0;
+    EXPECT_EQ(run(story), RunEnd::fatal);
+    EXPECT_EQ(last_fatal(), "Stack underflow");
+}
+
 TEST_F(Dispatch, PiracyBranchesAndMakeMenuDoesNot) {
     StoryBuilder story(5);
     // piracy ?+3 skips the store of 1; make_menu never branches, so 2 is stored.
