@@ -34,7 +34,9 @@ const Tellmoor = (() => {
   }
 
   // The app fills the visual viewport, so that an on-screen keyboard leaves the status line and
-  // the command line in view; the grid takes the cells that fit.
+  // the command line in view; the grid takes the cells that fit, and on a wide screen keeps to
+  // widestColumns, centred between margins.
+  const widestColumns = 100;
   function layout() {
     const view = window.visualViewport;
     const app = $("app");
@@ -45,7 +47,9 @@ const Tellmoor = (() => {
     }
     measure();
     const box = screen.getBoundingClientRect();
-    const fit = [Math.max(1, Math.floor(box.width / cellWidth)), Math.max(1, Math.floor(box.height / cellHeight))];
+    const fit = [Math.max(1, Math.min(widestColumns, Math.floor(box.width / cellWidth))),
+      Math.max(1, Math.floor(box.height / cellHeight))];
+    grid.style.left = Math.max(0, Math.floor((box.width - fit[0] * cellWidth) / 2)) + "px";
     if (fit[0] !== fittedSize[0] || fit[1] !== fittedSize[1]) {
       fittedSize = fit;
       push(Kind.size, fit[0], fit[1]);
@@ -581,8 +585,12 @@ const Tellmoor = (() => {
   };
 })();
 
-// The settings file under /data/config; the environment is read as the runtime starts.
+// The settings under /data/config and the stories' kept positions under /data/state, both in
+// the browser's storage; the environment is read as the runtime starts.
 var Module = {
-  preRun: [() => { ENV.XDG_CONFIG_HOME = "/data/config"; }],
+  preRun: [() => {
+    ENV.XDG_CONFIG_HOME = "/data/config";
+    ENV.XDG_STATE_HOME = "/data/state";
+  }],
   onRuntimeInitialized: () => Tellmoor.start(),
 };

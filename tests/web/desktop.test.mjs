@@ -63,9 +63,36 @@ test("A desktop browser takes the keys as a terminal does, and its screenshot", 
   await command(page, "read note");
   await waitForText(page, "The note reads");
   await waitForPrompt(page);
-  const columns = await page.$eval("#grid .row", (row) => row.textContent.length);
-  assert.ok(columns >= 100, `${columns} columns`);
   await page.screenshot({ path: path.join(screenshotFolder(), "web-desktop.png") });
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+// The story's text on a wide page: 100 columns, centred between margins, as in the window; a
+// narrower page takes the columns that fit.
+test("The text keeps to 100 columns, centred, on a wide page", async () => {
+  for (const [viewport, wanted] of [[{ width: 1600, height: 900 }, 100], [{ width: 1280, height: 800 }, 100],
+    [{ width: 700, height: 800 }, null]]) {
+    const page = await web.openPage(viewport);
+    await waitForPrompt(page);
+    const layout = await page.evaluate(() => {
+      const screen = document.getElementById("screen").getBoundingClientRect();
+      const row = document.querySelector("#grid .row").getBoundingClientRect();
+      const cell = document.getElementById("measure").getBoundingClientRect().width / 10;
+      return { columns: document.querySelector("#grid .row").textContent.length, left: row.left - screen.left,
+        right: screen.right - row.right, fit: Math.floor(screen.width / cell), cell };
+    });
+    const label = `${viewport.width} x ${viewport.height}: ${JSON.stringify(layout)}`;
+    assert.equal(layout.columns, wanted ?? layout.fit, label);
+    assert.ok(Math.abs(layout.left - layout.right) <= 1, label);
+    if (!wanted) assert.ok(layout.left < layout.cell, label);
+    if (viewport.width === 1600) {
+      await command(page, "read note");
+      await waitForText(page, "The note reads");
+      await waitForPrompt(page);
+      await page.screenshot({ path: path.join(screenshotFolder(), "web-wide.png") });
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
 });
