@@ -136,7 +136,7 @@ private:
     SentMessages m_messages;
     std::thread::id m_uiThread;
     term::TerminalScreen m_screen;
-    term::FontTable m_fonts;
+    CellFontTable m_fonts;
     term::MenuBar m_menu;
     std::string m_title = "Tellmoor";
     std::vector<Timer> m_timers;

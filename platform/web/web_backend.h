@@ -102,7 +102,7 @@ private:
     void RunCommand(int command);
 
     WebScreen m_screen;
-    FontTable m_fonts;
+    CellFontTable m_fonts;
     CompassPlace m_compass, m_compassSent;
     CommandBar m_bar;
     std::string m_barSent;
