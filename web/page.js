@@ -534,6 +534,14 @@ const Tellmoor = (() => {
     $("loading").remove();
     layout();
     if (!touch) command.focus();
+    if (suspends) {
+      // main runs on a stack of its own that a wait suspends; its end needs no answer.
+      const main = WebAssembly.promising(Module.asm.main);
+      Module._main = (argc, argv) => {
+        main(argc, argv);
+        return 0;
+      };
+    }
     Module.callMain([story]);
   }
 
@@ -599,6 +607,10 @@ const Tellmoor = (() => {
   };
 })();
 
+// The program: with JSPI where the browser has it, its waits suspending on Tellmoor.wait's
+// promise, else the one built with ASYNCIFY.
+const suspends = typeof WebAssembly.Suspending === "function" && typeof WebAssembly.promising === "function";
+
 // The settings under /data/config and the stories' kept positions under /data/state, both in
 // the browser's storage; the environment is read as the runtime starts.
 var Module = {
@@ -608,3 +620,14 @@ var Module = {
   }],
   onRuntimeInitialized: () => Tellmoor.start(),
 };
+if (suspends) {
+  Module.instantiateWasm = (imports, receive) => {
+    imports.env.js_wait = new WebAssembly.Suspending(imports.env.js_wait);
+    fetch("tellmoor.wasm").then((response) => response.arrayBuffer())
+      .then((binary) => WebAssembly.instantiate(binary, imports))
+      .then((result) => receive(result.instance, result.module));
+    return {};
+  };
+}
+document.body.appendChild(Object.assign(document.createElement("script"),
+  { src: suspends ? "tellmoor.js" : "tellmoor-asyncify.js", async: true }));

@@ -4,7 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import path from "node:path";
 import {
-  command, desktop, phone, screenshotFolder, servedSite, waitForPrompt, waitForText,
+  command, desktop, phone, screenshotFolder, servedSite, waitForPrompt, waitForText, withoutJspi,
 } from "./browser.mjs";
 
 const web = servedSite();
@@ -16,6 +16,18 @@ function flatten(node, into = []) {
   for (const child of node.children || []) flatten(child, into);
   return into;
 }
+
+// The program whose waits suspend (JSPI) where the browser has it, else the one built with
+// ASYNCIFY; only that one is fetched.
+test("The page plays the program that the browser can suspend", async () => {
+  const page = await web.openPage(desktop);
+  await waitForPrompt(page);
+  const fetched = await page.evaluate(() => performance.getEntriesByType("resource").map((entry) =>
+    new URL(entry.name).pathname.slice(1)).filter((name) => name.startsWith("tellmoor")).sort());
+  assert.deepEqual(fetched, withoutJspi ? ["tellmoor-asyncify.js", "tellmoor-asyncify.wasm"] : ["tellmoor.js", "tellmoor.wasm"]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
 
 test("The page's names and roles, and each turn in the live region", async () => {
   const page = await web.openPage(phone);
