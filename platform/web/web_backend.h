@@ -1,4 +1,4 @@
-// web_backend.h: the backend on a web page. The page (web/tellmoor.js) draws the grid, the
+// web_backend.h: the backend on a web page. The page (web/page.js) draws the grid, the
 // command bar, the compass and the dialogs that this backend gives it and queues the player's
 // keys, taps and choices; everything else happens here, in the same front end as at the
 // terminal. The page has one thread: the loop runs the interpreter's "thread" when it starts

@@ -86,10 +86,10 @@ export function servedSite() {
 // program built with ASYNCIFY.
 export const withoutJspi = Boolean(process.env.TELLMOOR_WEB_WITHOUT_JSPI);
 
-export async function open(browser, address, viewport, query = "") {
+export async function open(browser, address, viewport, query = "", { jspi = !withoutJspi } = {}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
-  if (withoutJspi) await page.evaluateOnNewDocument(() => { delete WebAssembly.Suspending; });
+  if (!jspi) await page.evaluateOnNewDocument(() => { delete WebAssembly.Suspending; });
   page.errors = [];
   page.on("pageerror", (error) => page.errors.push(error.message));
   page.on("dialog", (dialog) => {
