@@ -1,9 +1,11 @@
 // cell_dc.h: device contexts for backends that show character cells rather than pixels.
 // CellDeviceContext, whose unit is one cell, draws nothing (batch, headless). CellGridDC
 // paints a grid of cells of cell_width x cell_height pixels (the terminal, the web page), so
-// that the front end's pixel geometry holds there too.
+// that the front end's pixel geometry holds there too; CellGridBackend is what those backends
+// share.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "platform/font_handles.h"
@@ -51,6 +53,52 @@ public:
 
 private:
     FontHandles<FontLook> m_looks;
+};
+
+// What the terminal's and the web page's backends share: their fonts are those looks, in a
+// table that their device contexts read, and the caret is a cell of the grid.
+class CellGridBackend : public Backend {
+public:
+    FontHandle CreateFont(const LogFont& font) override { return m_fonts.Create(font); }
+    void DeleteFont(FontHandle font) override { m_fonts.Delete(font); }
+    // A caret is made hidden, and shows when each hide has been undone.
+    void CreateCaret(int, int) override {
+        ChangeCaret([this] {
+            m_caret.exists = true;
+            m_caret.hides = 1;
+        });
+    }
+    void SetCaretPos(int x, int y) override {
+        ChangeCaret([this, x, y] {
+            m_caret.x = x;
+            m_caret.y = y;
+        });
+    }
+    void ShowCaret(bool visible) override {
+        ChangeCaret([this, visible] {
+            if (!m_caret.exists) return;
+            if (visible && m_caret.hides > 0) --m_caret.hides;
+            if (!visible) ++m_caret.hides;
+        });
+    }
+    void DestroyCaret() override {
+        ChangeCaret([this] { m_caret.exists = false; });
+    }
+
+protected:
+    struct Caret {
+        bool exists = false;
+        int hides = 0;
+        int x = 0, y = 0;  // pixels
+        bool Shown() const { return exists && hides == 0; }
+        int Row() const { return cell_of(y, cell_height); }
+        int Column() const { return cell_of(x, cell_width); }
+    };
+    // Makes a change to the caret where the backend keeps it, and takes note of it.
+    virtual void ChangeCaret(const std::function<void()>& change) = 0;
+
+    CellFontTable m_fonts;
+    Caret m_caret;
 };
 
 // The text's colours and font as the view sets them; the backend puts the text in its cells.

@@ -17,6 +17,14 @@ function flatten(node, into = []) {
   return into;
 }
 
+// The page's screenshot once the note has been read, as a file of that name.
+async function screenshotOfTheNote(page, name) {
+  await command(page, "read note");
+  await waitForText(page, "The note reads");
+  await waitForPrompt(page);
+  await page.screenshot({ path: path.join(screenshotFolder(), name) });
+}
+
 // The program whose waits suspend (JSPI) where the browser has it, else the one built with
 // ASYNCIFY; only that one is fetched.
 test("The page plays the program that the browser can suspend", async () => {
@@ -72,10 +80,7 @@ test("A desktop browser takes the keys as a terminal does, and its screenshot", 
   await waitForText(page, ">take note");
   await page.keyboard.press("Escape");
   await waitForPrompt(page);
-  await command(page, "read note");
-  await waitForText(page, "The note reads");
-  await waitForPrompt(page);
-  await page.screenshot({ path: path.join(screenshotFolder(), "web-desktop.png") });
+  await screenshotOfTheNote(page, "web-desktop.png");
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -99,10 +104,7 @@ test("The text keeps to 100 columns, centred, on a wide page", async () => {
     assert.ok(Math.abs(layout.left - layout.right) <= 1, label);
     if (!wanted) assert.ok(layout.left < layout.cell, label);
     if (viewport.width === 1600) {
-      await command(page, "read note");
-      await waitForText(page, "The note reads");
-      await waitForPrompt(page);
-      await page.screenshot({ path: path.join(screenshotFolder(), "web-wide.png") });
+      await screenshotOfTheNote(page, "web-wide.png");
     }
     assert.deepEqual(page.errors, []);
     await page.close();
