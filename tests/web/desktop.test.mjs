@@ -30,9 +30,13 @@ async function screenshotOfTheNote(page, name) {
 test("The page plays the program that the browser can suspend", async () => {
   const page = await web.openPage(desktop);
   await waitForPrompt(page);
-  const fetched = await page.evaluate(() => performance.getEntriesByType("resource").map((entry) =>
-    new URL(entry.name).pathname.slice(1)).filter((name) => name.startsWith("tellmoor")).sort());
-  assert.deepEqual(fetched, withoutJspi ? ["tellmoor-asyncify.js", "tellmoor-asyncify.wasm"] : ["tellmoor.js", "tellmoor.wasm"]);
+  const { jspi, fetched } = await page.evaluate(() => ({
+    jspi: typeof WebAssembly.Suspending === "function",
+    fetched: performance.getEntriesByType("resource").map((entry) => new URL(entry.name).pathname.slice(1))
+      .filter((name) => name.startsWith("tellmoor")).sort(),
+  }));
+  if (withoutJspi) assert.equal(jspi, false);
+  assert.deepEqual(fetched, jspi ? ["tellmoor.js", "tellmoor.wasm"] : ["tellmoor-asyncify.js", "tellmoor-asyncify.wasm"]);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
