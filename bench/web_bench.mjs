@@ -1,7 +1,8 @@
 // web_bench.mjs: the web edition's goals, measured in one run on this machine: zbench.z5 in
-// headless Chromium against Tellmoor's native program and against two web interpreters from
-// npm (emglken and ifvms, run under node as they come); the site's size compressed with gzip;
-// and the time from loading the page to Lantern's first screen. bench/web_bench runs it.
+// headless Chromium, with JSPI and as in a browser without it, against Tellmoor's native program
+// and against two web interpreters from npm (emglken and ifvms, run under node as they come);
+// the site's size compressed with gzip; and the time from loading the page to Lantern's first
+// screen. bench/web_bench runs it.
 //   node bench/web_bench.mjs SITE NATIVE_TELLMOOR PEERS_NODE_MODULES
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -27,9 +28,10 @@ function timed(command, args) {
   return seconds;
 }
 
-// Milliseconds from the page's navigation to the moment its grid shows the text.
-async function pageTime(browser, address, viewport, query, text) {
-  const page = await open(browser, address, viewport, query);
+// Milliseconds from the page's navigation to the moment its grid shows the text, with JSPI or
+// as in a browser without it.
+async function pageTime(browser, address, viewport, query, text, jspi = true) {
+  const page = await open(browser, address, viewport, query, { jspi });
   const handle = await page.waitForFunction((wanted) =>
     [...document.querySelectorAll("#grid .row")].some((row) => row.textContent.includes(wanted)) && performance.now(),
   { polling: "mutation", timeout: 300000 }, text);
@@ -48,31 +50,42 @@ const report = (name, value, unit) => {
   console.log(`${name.padEnd(44)} ${typeof value === "number" ? value.toFixed(3) : value} ${unit}`);
 };
 
-// Size: what a browser fetches to show the first screen, Lantern aside.
-let total = 0;
-for (const file of ["index.html", "page.js", "page.css", "tellmoor.js", "tellmoor.wasm"]) {
-  const size = gzipSize(path.join(process.env.TELLMOOR_SITE, file));
-  total += size;
-  report(`gzip ${file}`, size / 1024, "KB");
+// Size: what a browser fetches to show the first screen, Lantern aside, with either program,
+// and the whole site with both.
+const site = (file) => path.join(process.env.TELLMOOR_SITE, file);
+const page = ["index.html", "page.js", "page.css"].reduce((sum, file) => sum + gzipSize(site(file)), 0);
+report("gzip index.html, page.js and page.css", page / 1024, "KB");
+let whole = page + gzipSize(site("lantern.z5"));
+for (const program of ["tellmoor", "tellmoor-asyncify"]) {
+  const size = gzipSize(site(program + ".js")) + gzipSize(site(program + ".wasm"));
+  whole += size;
+  report(`gzip ${program}.js and .wasm`, size / 1024, "KB");
+  report(`  fetched with it`, (page + size) / 1024, "KB");
 }
-report("gzip total (goal: at most 400 KB)", total / 1024, "KB");
+report("gzip whole site (goal: at most 400 KB)", whole / 1024, "KB");
 
 const served = await serve();
 const browser = await launch();
 fs.copyFileSync(zbench, siteZbench);
 try {
-  await pageTime(browser, served.address, phone, "", "You can see a note here.");  // the browser's caches warm
-  report("Lantern's first screen (goal: within 500 ms)", await pageTime(browser, served.address, phone, "",
-    "You can see a note here."), "ms");
+  for (const [label, jspi] of [["with JSPI", true], ["without JSPI", false]]) {
+    await pageTime(browser, served.address, phone, "", "You can see a note here.", jspi);  // the browser's caches warm
+    report(`Lantern's first screen ${label} (goal: within 500 ms)`, await pageTime(browser, served.address, phone, "",
+      "You can see a note here.", jspi), "ms");
+  }
   const nativeSeconds = timed(native, ["--batch", zbench]);
   report("zbench.z5 native", nativeSeconds, "s");
-  const webSeconds = await pageTime(browser, served.address, desktop, "?story=zbench.z5", checksum) / 1000;
-  report("zbench.z5 in Chromium, from the page's load", webSeconds, "s");
-  report("  / native (goal: at most 2)", webSeconds / nativeSeconds, "x");
+  const peerSeconds = {};
   for (const [name, bin] of [["emglken", "emglken"], ["ifvms", "zvm"]]) {
-    const peer = timed("node", ["--no-experimental-fetch", path.join(peers, ".bin", bin), zbench]);
-    report(`zbench.z5 ${name} under node`, peer, "s");
-    report(`  Chromium / ${name} (goal: at most 0.2)`, webSeconds / peer, "x");
+    peerSeconds[name] = timed("node", ["--no-experimental-fetch", path.join(peers, ".bin", bin), zbench]);
+    report(`zbench.z5 ${name} under node`, peerSeconds[name], "s");
+  }
+  for (const [label, jspi] of [["with JSPI", true], ["without JSPI (ASYNCIFY)", false]]) {
+    const webSeconds = await pageTime(browser, served.address, desktop, "?story=zbench.z5", checksum, jspi) / 1000;
+    report(`zbench.z5 in Chromium ${label}, from the page's load`, webSeconds, "s");
+    report("  / native (goal: at most 2)", webSeconds / nativeSeconds, "x");
+    for (const name of Object.keys(peerSeconds))
+      report(`  / ${name} (goal: at most 0.2)`, webSeconds / peerSeconds[name], "x");
   }
 } finally {
   fs.rmSync(siteZbench, { force: true });

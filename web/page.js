@@ -33,23 +33,31 @@ const Tellmoor = (() => {
     cellHeight = box.height;
   }
 
-  // The app fills the visual viewport, so that an on-screen keyboard leaves the status line and
-  // the command line in view; the grid takes the cells that fit.
+  // The app fills the visual viewport, and the grid the cells that fit the layout viewport: an
+  // on-screen keyboard, which takes its height from the visual viewport alone, leaves the
+  // story's screen as it was (slideGrid keeps the command line in view). On a wide screen the
+  // grid keeps to widestColumns, centred between margins.
+  const widestColumns = 100;
   function layout() {
     const view = window.visualViewport;
     const app = $("app");
+    let covered = 0;
     if (view) {
       app.style.top = view.offsetTop + "px";
       app.style.height = view.height + "px";
       app.style.width = view.width + "px";
+      covered = Math.max(0, document.documentElement.clientHeight - view.height);
     }
     measure();
     const box = screen.getBoundingClientRect();
-    const fit = [Math.max(1, Math.floor(box.width / cellWidth)), Math.max(1, Math.floor(box.height / cellHeight))];
+    const fit = [Math.max(1, Math.min(widestColumns, Math.floor(box.width / cellWidth))),
+      Math.max(1, Math.floor((box.height + covered) / cellHeight))];
+    grid.style.left = Math.max(0, Math.floor((box.width - fit[0] * cellWidth) / 2)) + "px";
     if (fit[0] !== fittedSize[0] || fit[1] !== fittedSize[1]) {
       fittedSize = fit;
       push(Kind.size, fit[0], fit[1]);
     }
+    placeCaret();
   }
   let fittedSize = [0, 0];
 
@@ -103,6 +111,7 @@ const Tellmoor = (() => {
   function placeCaret() {
     caret.hidden = !caretCell;
     const row = caretCell ? caretCell[0] : Math.max(rows - 1, 0);
+    slideGrid(row);
     command.style.top = row * cellHeight + "px";
     command.style.height = cellHeight + "px";
     if (!caretCell) return;
@@ -110,6 +119,15 @@ const Tellmoor = (() => {
     caret.style.top = caretCell[0] * cellHeight + "px";
     caret.style.width = cellWidth + "px";
     caret.style.height = cellHeight + "px";
+  }
+
+  // While the screen is shorter than the grid (a keyboard is up), the grid slides up so that
+  // the command line's row is the last in view, under the status line, which stays on top.
+  function slideGrid(row) {
+    const shown = screen.clientHeight;
+    const shift = Math.max(0, Math.min((row + 1) * cellHeight - shown, rows * cellHeight - shown));
+    grid.style.top = -shift + "px";
+    statusRows.style.top = shift + "px";
   }
 
   // The bar: its popups open a menu of their items; its buttons and the items are commands.
@@ -516,6 +534,14 @@ const Tellmoor = (() => {
     $("loading").remove();
     layout();
     if (!touch) command.focus();
+    if (suspends) {
+      // main runs on a stack of its own that a wait suspends; its end needs no answer.
+      const main = WebAssembly.promising(Module.asm.main);
+      Module._main = (argc, argv) => {
+        main(argc, argv);
+        return 0;
+      };
+    }
     Module.callMain([story]);
   }
 
@@ -581,8 +607,27 @@ const Tellmoor = (() => {
   };
 })();
 
-// The settings file under /data/config; the environment is read as the runtime starts.
+// The program: with JSPI where the browser has it, its waits suspending on Tellmoor.wait's
+// promise, else the one built with ASYNCIFY.
+const suspends = typeof WebAssembly.Suspending === "function" && typeof WebAssembly.promising === "function";
+
+// The settings under /data/config and the stories' kept positions under /data/state, both in
+// the browser's storage; the environment is read as the runtime starts.
 var Module = {
-  preRun: [() => { ENV.XDG_CONFIG_HOME = "/data/config"; }],
+  preRun: [() => {
+    ENV.XDG_CONFIG_HOME = "/data/config";
+    ENV.XDG_STATE_HOME = "/data/state";
+  }],
   onRuntimeInitialized: () => Tellmoor.start(),
 };
+if (suspends) {
+  Module.instantiateWasm = (imports, receive) => {
+    imports.env.js_wait = new WebAssembly.Suspending(imports.env.js_wait);
+    fetch("tellmoor.wasm").then((response) => response.arrayBuffer())
+      .then((binary) => WebAssembly.instantiate(binary, imports))
+      .then((result) => receive(result.instance, result.module));
+    return {};
+  };
+}
+document.body.appendChild(Object.assign(document.createElement("script"),
+  { src: suspends ? "tellmoor.js" : "tellmoor-asyncify.js", async: true }));

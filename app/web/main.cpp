@@ -5,6 +5,7 @@
 
 #include "app/web/live_text.h"
 #include "core/windows.h"
+#include "host/host_view.h"
 #include "platform/files.h"
 #include "platform/profile_store.h"
 #include "platform/web/page.h"
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     platform::web::WebBackend backend;
     platform::set_backend(&backend);
     backend.SetFileFolder(stories_folder);
+    // The option Resume decides, as on the desktop: the positions live under the page's
+    // XDG_STATE_HOME, in the browser's storage.
+    host_settings.resume = std::nullopt;
     platform::ProfileStore store(platform::ProfileStore::DefaultPath("Vorlix", "Tellmoor"));
     CVorlixCEApp app;
     LiveText live(app.View());

@@ -208,34 +208,10 @@ void TerminalBackend::KillTimer(MessageTarget& target, int id) {
     Send([&] { std::erase_if(m_timers, [&](const Timer& t) { return t.target == &target && t.id == id; }); });
 }
 
-void TerminalBackend::CreateCaret(int, int) {
+// On the user-interface thread, which draws the caret among the overlays.
+void TerminalBackend::ChangeCaret(const std::function<void()>& change) {
     Send([&] {
-        m_caret.exists = true;
-        m_caret.hides = 1;
-        m_overlaysStale = true;
-    });
-}
-
-void TerminalBackend::SetCaretPos(int x, int y) {
-    Send([&] {
-        m_caret.x = x;
-        m_caret.y = y;
-        m_overlaysStale = true;
-    });
-}
-
-void TerminalBackend::ShowCaret(bool visible) {
-    Send([&] {
-        if (!m_caret.exists) return;
-        if (visible && m_caret.hides > 0) --m_caret.hides;
-        if (!visible) ++m_caret.hides;
-        m_overlaysStale = true;
-    });
-}
-
-void TerminalBackend::DestroyCaret() {
-    Send([&] {
-        m_caret.exists = false;
+        change();
         m_overlaysStale = true;
     });
 }
@@ -385,9 +361,9 @@ void TerminalBackend::PlaceCursor(const std::vector<CellRect>& covered) {
         m_screen.PlaceCursor(editing, top + 1 + row, left + 1 + column);
         return;
     }
-    int row = cell_of(m_caret.y, cell_height);
-    int column = std::min(cell_of(m_caret.x, cell_width), m_columns - 1);
-    bool visible = m_caret.exists && m_caret.hides == 0 && !m_menu.Active() && row >= 0 && row < m_rows - 1 &&
+    int row = m_caret.Row();
+    int column = std::min(m_caret.Column(), m_columns - 1);
+    bool visible = m_caret.Shown() && !m_menu.Active() && row >= 0 && row < m_rows - 1 &&
                    column >= 0;
     for (const CellRect& rect : covered) visible = visible && !rect.Contains(row, column);
     m_screen.PlaceCursor(visible, row, column);

@@ -24,7 +24,7 @@
 
 namespace platform {
 
-class TerminalBackend final : public Backend {
+class TerminalBackend final : public CellGridBackend {
 public:
     // The terminal on the two streams (standard input and output unless given); touches
     // nothing of it yet.
@@ -53,12 +53,6 @@ public:
     void Invalidate(bool erase) override;
     void SetTimer(MessageTarget& target, int id, int period_ms) override;
     void KillTimer(MessageTarget& target, int id) override;
-    FontHandle CreateFont(const LogFont& font) override { return m_fonts.Create(font); }
-    void DeleteFont(FontHandle font) override { m_fonts.Delete(font); }
-    void CreateCaret(int width, int height) override;
-    void SetCaretPos(int x, int y) override;
-    void ShowCaret(bool visible) override;
-    void DestroyCaret() override;
     void SetFocusToView() override {}
     void SetTitle(const std::string& title) override;
     void BringToForeground() override {}
@@ -76,18 +70,13 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    void ChangeCaret(const std::function<void()>& change) override;
+
     struct Timer {
         MessageTarget* target;
         int id;
         Clock::duration period;
         Clock::time_point due;
-    };
-
-    // The caret as the system keeps one: made hidden, shown when every hide is undone.
-    struct Caret {
-        bool exists = false;
-        int hides = 0;
-        int x = 0, y = 0;
     };
 
     bool OnUiThread() const { return std::this_thread::get_id() == m_uiThread; }
@@ -136,12 +125,10 @@ private:
     SentMessages m_messages;
     std::thread::id m_uiThread;
     term::TerminalScreen m_screen;
-    term::FontTable m_fonts;
     term::MenuBar m_menu;
     std::string m_title = "Tellmoor";
     std::vector<Timer> m_timers;
     std::vector<term::DialogBox*> m_dialogs;  // the open dialogs, the top one last
-    Caret m_caret;
     int m_hoverButton = -1;  // the button under the pointer, for its tool tip
     bool m_overlaysStale = false;
     bool m_pasting = false;  // between the two control sequences of a bracketed paste

@@ -5,17 +5,9 @@
 
 namespace platform::term {
 
-FontHandle TerminalDC::SelectFont(FontHandle font) {
-    FontHandle previous = m_font;
-    m_font = font;
-    m_look = m_fonts.LookOf(font);
-    return previous;
-}
-
-void TerminalDC::TextOut(int x, int y, const char16_t* text, int length) {
-    if (length <= 0) return;
-    m_screen.DrawViewText(cell_of(y, cell_height), cell_of(x, cell_width), std::u16string_view(text, size_t(length)),
-                          m_text, m_back, m_look.bold, m_look.italic);
+void TerminalDC::DrawCells(int row, int column, std::u16string_view text, Colour foreground, Colour background,
+                           FontLook look) {
+    m_screen.DrawViewText(row, column, text, foreground, background, look.bold, look.italic);
 }
 
 void TerminalDC::DrawBitmapAnd(BitmapId bitmap, int x, int y) {

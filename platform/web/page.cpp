@@ -11,7 +11,13 @@ namespace platform::web {
 
 namespace {
 
+// The wait gives the browser its turn: the page makes this import suspend the program until the
+// promise resolves (JSPI), or ASYNCIFY unwinds the program's stack and rewinds it then.
+#ifdef TELLMOOR_WEB_JSPI
+EM_JS(void, js_wait, (int timeout_ms), { return Tellmoor.wait(timeout_ms); });
+#else
 EM_ASYNC_JS(void, js_wait, (int timeout_ms), { await Tellmoor.wait(timeout_ms); });
+#endif
 
 // Fills fields with kind, a and b; returns the text as a malloc'd string (or 0).
 EM_JS(char*, js_next_event, (int* fields), {

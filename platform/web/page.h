@@ -1,4 +1,4 @@
-// page.h: the calls between the program and its page (web/tellmoor.js). The page draws what
+// page.h: the calls between the program and its page (web/page.js). The page draws what
 // it is given and queues what the player does; these are the only ways across.
 #pragma once
 

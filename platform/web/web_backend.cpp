@@ -161,24 +161,6 @@ std::unique_ptr<DeviceContext> WebBackend::GetDC() {
     return std::make_unique<WebDC>(m_screen, m_fonts, m_compass);
 }
 
-void WebBackend::CreateCaret(int, int) {
-    m_caret.exists = true;
-    m_caret.hides = 1;
-}
-
-void WebBackend::SetCaretPos(int x, int y) {
-    m_caret.x = x;
-    m_caret.y = y;
-}
-
-void WebBackend::ShowCaret(bool visible) {
-    if (!m_caret.exists) return;
-    if (visible && m_caret.hides > 0) --m_caret.hides;
-    if (!visible) ++m_caret.hides;
-}
-
-void WebBackend::DestroyCaret() { m_caret.exists = false; }
-
 bool WebBackend::ShowsCharacter(char32_t c) {
     return c >= 32 && c != 127 && !(c >= 0x80 && c < 0xA0) && c < 0x10000 && !(c >= 0xD800 && c < 0xE000);
 }
@@ -234,7 +216,7 @@ void WebBackend::Present() {
         m_compassSent = m_compass;
     }
     std::optional<std::pair<int, int>> caret;
-    if (m_caret.exists && m_caret.hides == 0) caret = {{m_caret.y / cell_height, m_caret.x / cell_width}};
+    if (m_caret.Shown()) caret = {{m_caret.Row(), m_caret.Column()}};
     if (caret != m_caretSent) {
         page_caret(caret ? caret->first : 0, caret ? caret->second : 0, caret.has_value());
         m_caretSent = caret;

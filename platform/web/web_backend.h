@@ -1,4 +1,4 @@
-// web_backend.h: the backend on a web page. The page (web/tellmoor.js) draws the grid, the
+// web_backend.h: the backend on a web page. The page (web/page.js) draws the grid, the
 // command bar, the compass and the dialogs that this backend gives it and queues the player's
 // keys, taps and choices; everything else happens here, in the same front end as at the
 // terminal. The page has one thread: the loop runs the interpreter's "thread" when it starts
@@ -17,7 +17,7 @@
 
 namespace platform::web {
 
-class WebBackend final : public Backend {
+class WebBackend final : public CellGridBackend {
 public:
     WebBackend();
     ~WebBackend() override;
@@ -45,12 +45,6 @@ public:
     void Invalidate(bool) override { m_invalid = true; }
     void SetTimer(MessageTarget& target, int id, int period_ms) override;
     void KillTimer(MessageTarget& target, int id) override;
-    FontHandle CreateFont(const LogFont& font) override { return m_fonts.Create(font); }
-    void DeleteFont(FontHandle font) override { m_fonts.Delete(font); }
-    void CreateCaret(int width, int height) override;
-    void SetCaretPos(int x, int y) override;
-    void ShowCaret(bool visible) override;
-    void DestroyCaret() override;
     void SetFocusToView() override {}
     void SetTitle(const std::string& title) override { page_title(title); }
     void BringToForeground() override {}
@@ -74,11 +68,6 @@ private:
         int id;
         double period, due;  // milliseconds
     };
-    struct Caret {
-        bool exists = false;
-        int hides = 0;
-        int x = 0, y = 0;
-    };
     // An open dialog, message box or file dialog; the page shows them stacked, the last on top.
     struct Modal {
         DialogHandler* handler = nullptr;  // none for a file dialog
@@ -89,6 +78,7 @@ private:
     };
     class PageDialog;
 
+    void ChangeCaret(const std::function<void()>& change) override { change(); }
     void Turn(int timeout_ms);
     int RunModal(Modal& modal);
     int MillisecondsToNextTimer() const;
@@ -102,11 +92,9 @@ private:
     void RunCommand(int command);
 
     WebScreen m_screen;
-    FontTable m_fonts;
     CompassPlace m_compass, m_compassSent;
     CommandBar m_bar;
     std::string m_barSent;
-    Caret m_caret;
     std::optional<std::pair<int, int>> m_caretSent;  // row, column; empty: hidden
     std::vector<Timer> m_timers;
     std::vector<Modal*> m_modals;

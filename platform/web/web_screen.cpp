@@ -6,15 +6,6 @@
 
 namespace platform::web {
 
-namespace {
-
-// The cell of a pixel, rounding towards minus infinity.
-int cell_of(int pixel, int cell_size) {
-    return pixel >= 0 ? pixel / cell_size : -((-pixel + cell_size - 1) / cell_size);
-}
-
-}  // namespace
-
 WebScreen::Row WebScreen::BlankRow() const {
     size_t columns = size_t(m_columns);
     return {std::vector<char16_t>(columns, u' '), std::vector<uint32_t>(columns, colour_default_foreground),
@@ -53,19 +44,6 @@ void WebScreen::SendChanged() {
         page_row(int(r), row.text.data(), row.foreground.data(), row.background.data(), row.style.data(), m_columns);
         m_sent[r] = row;
     }
-}
-
-FontHandle WebDC::SelectFont(FontHandle font) {
-    FontHandle previous = m_font;
-    m_font = font;
-    m_look = m_fonts.LookOf(font);
-    return previous;
-}
-
-void WebDC::TextOut(int x, int y, const char16_t* text, int length) {
-    if (length <= 0) return;
-    m_screen.Draw(cell_of(y, cell_height), cell_of(x, cell_width), std::u16string_view(text, size_t(length)), m_text,
-                  m_back, m_look);
 }
 
 void WebDC::DrawBitmapAnd(BitmapId bitmap, int x, int y) {

@@ -7,17 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/font_handles.h"
-#include "platform/platform.h"
+#include "platform/cell_dc.h"
 
 namespace platform::web {
-
-constexpr int cell_width = 8, cell_height = 16;
-
-struct FontLook {
-    bool bold = false;
-    bool italic = false;
-};
 
 class WebScreen {
 public:
@@ -43,17 +35,6 @@ private:
     std::vector<Row> m_cells, m_sent;
 };
 
-// The fonts made so far: on the page a font is only bold and italic.
-class FontTable {
-public:
-    FontHandle Create(const LogFont& font) { return m_looks.Add({font.bold, font.italic}); }
-    void Delete(FontHandle font) { m_looks.Remove(font); }
-    FontLook LookOf(FontHandle font) { return m_looks.Find(font); }
-
-private:
-    FontHandles<FontLook> m_looks;
-};
-
 // Where the compass picture is drawn, in the view's pixels.
 struct CompassPlace {
     bool shown = false;
@@ -61,27 +42,21 @@ struct CompassPlace {
     bool operator==(const CompassPlace&) const = default;
 };
 
-class WebDC final : public DeviceContext {
+class WebDC final : public CellGridDC {
 public:
-    WebDC(WebScreen& screen, FontTable& fonts, CompassPlace& compass)
-        : m_screen(screen), m_fonts(fonts), m_compass(compass) {}
+    WebDC(WebScreen& screen, CellFontTable& fonts, CompassPlace& compass)
+        : CellGridDC(fonts), m_screen(screen), m_compass(compass) {}
 
-    void SetTextColour(Colour colour) override { m_text = colour; }
-    void SetBackColour(Colour colour) override { m_back = colour; }
-    Colour NearestColour(Colour colour) override { return colour; }
-    FontHandle SelectFont(FontHandle font) override;
-    Size TextExtent(const char16_t*, int length) override { return {cell_width * length, cell_height}; }
-    void TextOut(int x, int y, const char16_t* text, int length) override;
     void DrawBitmapAnd(BitmapId bitmap, int x, int y) override;
 
 private:
+    void DrawCells(int row, int column, std::u16string_view text, Colour foreground, Colour background,
+                   FontLook look) override {
+        m_screen.Draw(row, column, text, foreground, background, look);
+    }
+
     WebScreen& m_screen;
-    FontTable& m_fonts;
     CompassPlace& m_compass;
-    Colour m_text = Rgb(0, 0, 0);
-    Colour m_back = Rgb(255, 255, 255);
-    FontHandle m_font = 0;
-    FontLook m_look;
 };
 
 }  // namespace platform::web

@@ -2,10 +2,11 @@
 // the title's escape sequence and the cells of pixels.
 #include <gtest/gtest.h>
 
-#include "platform/term/terminal_dc.h"
+#include "platform/cell_dc.h"
 #include "platform/term/terminal_screen.h"
 #include "platform/term/text.h"
 
+using namespace platform;
 using namespace platform::term;
 
 TEST(Utf8, WidensAndNarrowsBackEvenBytesThatAreNotUtf8) {

@@ -82,9 +82,14 @@ export function servedSite() {
   };
 }
 
-export async function open(browser, address, viewport, query = "") {
+// With TELLMOOR_WEB_WITHOUT_JSPI set, pages open as in a browser without JSPI, which plays the
+// program built with ASYNCIFY.
+export const withoutJspi = Boolean(process.env.TELLMOOR_WEB_WITHOUT_JSPI);
+
+export async function open(browser, address, viewport, query = "", { jspi = !withoutJspi } = {}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
+  if (!jspi) await page.evaluateOnNewDocument(() => { delete WebAssembly.Suspending; });
   page.errors = [];
   page.on("pageerror", (error) => page.errors.push(error.message));
   page.on("dialog", (dialog) => {

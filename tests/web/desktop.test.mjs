@@ -4,7 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import path from "node:path";
 import {
-  command, desktop, phone, screenshotFolder, servedSite, waitForPrompt, waitForText,
+  command, desktop, phone, screenshotFolder, servedSite, waitForPrompt, waitForText, withoutJspi,
 } from "./browser.mjs";
 
 const web = servedSite();
@@ -16,6 +16,30 @@ function flatten(node, into = []) {
   for (const child of node.children || []) flatten(child, into);
   return into;
 }
+
+// The page's screenshot once the note has been read, as a file of that name.
+async function screenshotOfTheNote(page, name) {
+  await command(page, "read note");
+  await waitForText(page, "The note reads");
+  await waitForPrompt(page);
+  await page.screenshot({ path: path.join(screenshotFolder(), name) });
+}
+
+// The program whose waits suspend (JSPI) where the browser has it, else the one built with
+// ASYNCIFY; only that one is fetched.
+test("The page plays the program that the browser can suspend", async () => {
+  const page = await web.openPage(desktop);
+  await waitForPrompt(page);
+  const { jspi, fetched } = await page.evaluate(() => ({
+    jspi: typeof WebAssembly.Suspending === "function",
+    fetched: performance.getEntriesByType("resource").map((entry) => new URL(entry.name).pathname.slice(1))
+      .filter((name) => name.startsWith("tellmoor")).sort(),
+  }));
+  if (withoutJspi) assert.equal(jspi, false);
+  assert.deepEqual(fetched, jspi ? ["tellmoor.js", "tellmoor.wasm"] : ["tellmoor-asyncify.js", "tellmoor-asyncify.wasm"]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
 
 test("The page's names and roles, and each turn in the live region", async () => {
   const page = await web.openPage(phone);
@@ -60,12 +84,33 @@ test("A desktop browser takes the keys as a terminal does, and its screenshot", 
   await waitForText(page, ">take note");
   await page.keyboard.press("Escape");
   await waitForPrompt(page);
-  await command(page, "read note");
-  await waitForText(page, "The note reads");
-  await waitForPrompt(page);
-  const columns = await page.$eval("#grid .row", (row) => row.textContent.length);
-  assert.ok(columns >= 100, `${columns} columns`);
-  await page.screenshot({ path: path.join(screenshotFolder(), "web-desktop.png") });
+  await screenshotOfTheNote(page, "web-desktop.png");
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+// The story's text on a wide page: 100 columns, centred between margins, as in the window; a
+// narrower page takes the columns that fit.
+test("The text keeps to 100 columns, centred, on a wide page", async () => {
+  for (const [viewport, wanted] of [[{ width: 1600, height: 900 }, 100], [{ width: 1280, height: 800 }, 100],
+    [{ width: 700, height: 800 }, null]]) {
+    const page = await web.openPage(viewport);
+    await waitForPrompt(page);
+    const layout = await page.evaluate(() => {
+      const screen = document.getElementById("screen").getBoundingClientRect();
+      const row = document.querySelector("#grid .row").getBoundingClientRect();
+      const cell = document.getElementById("measure").getBoundingClientRect().width / 10;
+      return { columns: document.querySelector("#grid .row").textContent.length, left: row.left - screen.left,
+        right: screen.right - row.right, fit: Math.floor(screen.width / cell), cell };
+    });
+    const label = `${viewport.width} x ${viewport.height}: ${JSON.stringify(layout)}`;
+    assert.equal(layout.columns, wanted ?? layout.fit, label);
+    assert.ok(Math.abs(layout.left - layout.right) <= 1, label);
+    if (!wanted) assert.ok(layout.left < layout.cell, label);
+    if (viewport.width === 1600) {
+      await screenshotOfTheNote(page, "web-wide.png");
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
 });

@@ -7,7 +7,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {
-  command, fixtures, phone, servedSite, stories, tapButton, waitForPrompt, waitForText,
+  command, desktop, fixtures, phone, screenRows, servedSite, stories, tapButton, waitForPrompt, waitForText,
 } from "./browser.mjs";
 
 const web = servedSite();
@@ -109,6 +109,39 @@ test("Story text that looks like HTML shows as text; stories come from a URL, a 
   await waitForPrompt(page);
   const kept = await storedFiles(page);
   for (const name of ["html_text.z5", "dropped.z5", "lantern.z5"]) assert.ok(kept.includes(name), kept.join());
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// The position that the story keeps at each wait is in the browser's storage too.
+test("A reloaded page resumes the game where it stood; Alt+N starts anew", async () => {
+  const page = await web.openPage(desktop);
+  const status = () => page.$eval("[role=status]", (element) => element.textContent);
+  for (const line of ["take note", "read note", "north"]) await command(page, line);
+  await waitForPrompt(page);
+  assert.match(await status(), /Moves: 3/);
+  const screen = await screenRows(page);
+  await page.evaluate(() => Tellmoor.stored());
+
+  await page.reload();
+  await waitForPrompt(page);
+  assert.deepEqual(await screenRows(page), screen);
+  assert.equal(await page.title(), "Resumed. Alt+N starts anew.");
+  await command(page, "inventory");
+  await waitForText(page, "You are carrying a note.");
+  assert.match(await status(), /Moves: 4/);
+
+  await page.keyboard.down("Alt");
+  await page.keyboard.press("n");
+  await page.keyboard.up("Alt");
+  await waitForText(page, "Do you wish to restart? (y/n)");
+  await page.keyboard.type("y");
+  await page.waitForFunction(() => /Moves: 0/.test(document.querySelector("[role=status]").textContent));
+  await waitForPrompt(page);
+  await page.evaluate(() => Tellmoor.stored());
+  await page.reload();
+  await waitForPrompt(page);
+  assert.match(await status(), /Kitchen\s+Score: 0\s+Moves: 0/);
   assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -1,6 +1,6 @@
 // phone.test.mjs: Tellmoor on a phone (390 x 844, touch only): Lantern won by taps and typed
-// keys, word taps, the compass, macros, the keyboard that opens only when asked, a rotation,
-// and the page's screenshots.
+// keys, word taps, the compass, macros, the keyboard that opens only when asked and leaves the
+// status line and the command line in view, a rotation, and the page's screenshots.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import path from "node:path";
@@ -36,6 +36,66 @@ test("Lantern is won on a phone by taps and typed keys", async () => {
   assert.equal(await focused(page), "command");
   for (const line of walkthrough()) await command(page, line);
   await waitForText(page, "You have scored 50 out of a possible 50");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// An on-screen keyboard as a phone's browser shows one: the visual viewport loses the keyboard's
+// height and scrolls down by `scroll`, the layout viewport stays as it was. Without one
+// (null) the visual viewport is the layout viewport again.
+function emulateKeyboard(page, keyboard) {
+  return page.evaluate((keyboard) => {
+    const view = window.visualViewport;
+    if (keyboard) {
+      const height = document.documentElement.clientHeight - keyboard.height;
+      Object.defineProperty(view, "height", { configurable: true, get: () => height });
+      Object.defineProperty(view, "offsetTop", { configurable: true, get: () => keyboard.scroll });
+    } else {
+      delete view.height;
+      delete view.offsetTop;
+    }
+    view.dispatchEvent(new Event("resize"));
+  }, keyboard);
+}
+
+// Where the status line, the command line and the caret are, against the visible part of the page.
+function placesInView(page) {
+  return page.evaluate(() => {
+    const view = window.visualViewport;
+    const box = (element) => {
+      const { top, bottom } = element.getBoundingClientRect();
+      return { top, bottom, inView: top >= view.offsetTop - 0.5 && bottom <= view.offsetTop + view.height + 0.5 };
+    };
+    return { status: box(document.querySelector("[role=status]")), command: box(document.getElementById("command")),
+      caret: box(document.getElementById("caret")), rows: document.querySelectorAll("#grid .row").length };
+  });
+}
+
+// The story's screen keeps its size: the keyboard only hides rows, and the page slides the grid
+// up beneath the status line so that the command line's row stays above the keyboard.
+test("While the keyboard is up, the status line and the command line stay in view", async () => {
+  const page = await web.openPage(phone);
+  await waitForPrompt(page);
+  const before = await placesInView(page);
+  await tapElement(page, "#command");
+  assert.equal(await focused(page), "command");
+  for (const keyboard of [{ height: 336, scroll: 0 }, { height: 336, scroll: 200 }, { height: 560, scroll: 90 }]) {
+    const screen = await screenRows(page);
+    await emulateKeyboard(page, keyboard);
+    await waitForPrompt(page);
+    assert.deepEqual(await screenRows(page), screen, "the story's screen is as it was");
+    const places = await placesInView(page);
+    const label = `${JSON.stringify(keyboard)}: ${JSON.stringify(places)}`;
+    assert.ok(places.status.inView && places.command.inView && places.caret.inView, label);
+    assert.equal(places.rows, before.rows, label);
+    // A command typed meanwhile is answered where the player sees it, down to the new prompt.
+    await command(page, "look");
+    await waitForText(page, "A low kitchen");
+    await waitForPrompt(page);
+    assert.ok((await placesInView(page)).caret.inView, label);
+    await emulateKeyboard(page, null);
+    await page.waitForFunction(() => document.getElementById("grid").style.top === "0px");
+  }
   assert.deepEqual(page.errors, []);
   await page.close();
 });
