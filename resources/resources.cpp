@@ -35,7 +35,7 @@ platform::CommandBar command_bar(int menu) {
                 {{"File",
                   {{command_close, "Exit Tellmoor"}, separator,
                    {command_about, "About Tellmoor"}, separator,
-                   {command_quit_story, "Quit Story File"}, separator,
+                   {command_new_game, "New Game"}, {command_quit_story, "Quit Story File"}, separator,
                    {command_save_game, "Save Game"}, {command_restore_game, "Restore Game"},
                    separator,
                    {command_undo_turn, "Undo Last Turn"}, separator,

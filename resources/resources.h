@@ -48,6 +48,7 @@ enum Command : int {
     command_go_to = 32822,
     command_open_object = 32823,
     command_edit_macros = 32824,
+    command_new_game = 32825,
     // The Help popup.
     command_help_keys = 32830,
     command_help_mouse = 32831,

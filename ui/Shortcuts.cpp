@@ -63,6 +63,7 @@ static_assert(hot_help == hot_key_last);
 int hot_key_of_command(int command) {
     switch (command) {
     case command_quit_story: return hot_exit;
+    case command_new_game: return hot_new_game;
     case command_undo_turn: return hot_undo;
     default: return 0;
     }

@@ -131,18 +131,18 @@ TEST(BarLayout, AClickFindsThePopupWithItsBlanksAndTheButtonWithItsBrackets) {
 }
 
 TEST(PopupBox, StandsOnTheBarAndScrollsToTheSelectedItem) {
-    const platform::Popup& file = story_bar.popups[0];  // 12 items, "Quit Story File" the longest
+    const platform::Popup& file = story_bar.popups[0];  // 13 items, "Quit Story File" the longest
     PopupBox box = popup_box(file, 1, 0, 80, 25);
     EXPECT_EQ(box.left, 0);
     EXPECT_EQ(box.columns, 19);
-    EXPECT_EQ(box.shown, 12);
+    EXPECT_EQ(box.shown, 13);
     EXPECT_EQ(box.top + box.rows + 1, 23);  // the bottom border right above the bar
     EXPECT_EQ(box.first, 0);
 
-    PopupBox small = popup_box(file, 1, 11, 80, 8);
+    PopupBox small = popup_box(file, 1, 12, 80, 8);
     EXPECT_EQ(small.shown, 5);
     EXPECT_EQ(small.top, 0);
-    EXPECT_EQ(small.first, 7);
+    EXPECT_EQ(small.first, 8);
     EXPECT_EQ(popup_box(file, 1, 3, 80, 8).first, 0);
 
     PopupBox right = popup_box(file, 78, 0, 80, 25);  // kept inside the screen
@@ -179,8 +179,8 @@ TEST_F(MenuKeys, F10ThenEnterOpensFileAndUpGoesRoundToItsLastItem) {
     ASSERT_EQ(menu.CurrentMode(), MenuBar::Mode::popup);
     EXPECT_EQ(menu.SelectedItem(), 0);
     Press(KeyKind::up);
-    EXPECT_EQ(menu.SelectedItem(), 11);
-    EXPECT_TRUE(menu.Checks()[11]);
+    EXPECT_EQ(menu.SelectedItem(), 12);
+    EXPECT_TRUE(menu.Checks()[12]);
     EXPECT_FALSE(menu.Checks()[0]);
     EXPECT_EQ(Press(KeyKind::enter), resources::command_show_compass);
     EXPECT_FALSE(menu.Active());
@@ -195,7 +195,7 @@ TEST_F(MenuKeys, UpAndDownPassOverSeparators) {
     Press(KeyKind::up);
     Press(KeyKind::up);
     Press(KeyKind::up);
-    EXPECT_EQ(menu.SelectedItem(), 11);
+    EXPECT_EQ(menu.SelectedItem(), 12);
     Press(KeyKind::down);
     EXPECT_EQ(menu.SelectedItem(), 0);
 }
@@ -203,7 +203,7 @@ TEST_F(MenuKeys, UpAndDownPassOverSeparators) {
 TEST_F(MenuKeys, TheCheckMarksAreAskedEachTimeAPopupOpens) {
     menu.Open(0, checks);
     size_t first = asked.size();
-    EXPECT_EQ(first, 7u);  // the items that are not separators
+    EXPECT_EQ(first, 8u);  // the items that are not separators
     menu.Close();
     menu.Open(0, checks);
     EXPECT_EQ(asked.size(), 2 * first);

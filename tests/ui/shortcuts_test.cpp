@@ -257,6 +257,7 @@ TEST_P(HotKeyInput, EndsTheLineWithTheHotKeysCode) {
 INSTANTIATE_TEST_SUITE_P(Table, HotKeyInput,
                          ::testing::Values(HotKeyCase{command_quit_story, 0, 1005},
                                            HotKeyCase{command_undo_turn, 0, 1003},
+                                           HotKeyCase{command_new_game, 0, 1004},
                                            HotKeyCase{0, 'd', 1006}, HotKeyCase{0, 'h', 1007},
                                            HotKeyCase{0, 'n', 1004}, HotKeyCase{0, 'p', 1001},
                                            HotKeyCase{0, 'r', 1000}, HotKeyCase{0, 's', 1002},
