@@ -134,6 +134,15 @@ FILE* open_regular_file(const std::string& path, std::string* reason) {
     return file;
 }
 
+// Emscripten's in-memory file system keeps the file that a rename replaces under its name, so
+// that once the new one is removed the old one is found again: there the old one goes first.
+static int rename_over(const std::string& from, const std::string& to) {
+#ifdef __EMSCRIPTEN__
+    ::unlink(to.c_str());
+#endif
+    return std::rename(from.c_str(), to.c_str());
+}
+
 std::string replace_file(const std::string& path, const unsigned char* data, size_t size) {
     std::string target = resolved_target(path);
     bool exists = false;
@@ -145,7 +154,7 @@ std::string replace_file(const std::string& path, const unsigned char* data, siz
     int descriptor = create_temporary_in(folder, temporary);
     if (descriptor < 0) return system_reason(errno);
     int error = fill_temporary(descriptor, data, size, exists, mode);
-    if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+    if (error == 0 && rename_over(temporary, target) != 0) error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());
         return system_reason(error);

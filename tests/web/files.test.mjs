@@ -146,6 +146,29 @@ test("A reloaded page resumes the game where it stood; Alt+N starts anew", async
   await page.close();
 });
 
+// A game quit from the menu keeps no position: opening the story again starts it anew.
+test("A story quit and opened again in the same page starts anew", async () => {
+  const page = await web.openPage(desktop);
+  const status = () => page.$eval("[role=status]", (element) => element.textContent);
+  for (const line of ["take note", "read note"]) await command(page, line);
+  await waitForPrompt(page);
+  assert.match(await status(), /Moves: 2/);
+  await tapButton(page, "File");
+  await tapButton(page, "Quit Story File");
+  await waitForText(page, "Do you wish to quit? (y/n)");
+  await page.keyboard.type("y");
+  await page.waitForFunction(() => [...document.querySelectorAll("#bar button")].some((b) => b.textContent === "Help"));
+  await tapButton(page, "File");
+  await tapButton(page, "Open Story File");
+  await fileDialog(page, "Open");
+  await chooseFile(page, "lantern.z5");
+  await waitForPrompt(page);
+  assert.match(await status(), /Moves: 0/);
+  assert.notEqual(await page.title(), "Resumed. Alt+N starts anew.");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test("A Blorb story plays as on the desktop", async () => {
   const page = await web.openPage(phone, "?story=tests/fixtures/blorb/lantern5.zblorb");
   await waitForText(page, "You can see a note here.");
