@@ -24,7 +24,7 @@ static bool host_cursor_behind = false;
 // Text of the lower window's cursor line, as it was drawn (style codes included); cut off
 // when it outgrows its room.
 struct LineText {
-    char text[512] = {};
+    char text[longest_lower_line + 1] = {};
     size_t length = 0;
     bool whole = true;
 
@@ -379,6 +379,13 @@ void keep_input_prompt() {
     // prompt: its width then differs from the cursor's place.
     if (current_window != 0 || lower_line.length == 0 || !lower_line.whole) return;
     if (host_string_width(lower_line.text) + current->left_margin + 1 == current->x_cursor) input_prompt = lower_line;
+}
+
+std::string lower_line_text() { return lower_line.whole ? std::string(lower_line.text, lower_line.length) : ""; }
+
+void put_back_lower_line(const std::string& text) {
+    lower_line.Clear();
+    lower_line.Add(text.data(), std::min(text.size(), longest_lower_line));
 }
 
 void show_input_prompt_again() {

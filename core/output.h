@@ -1,6 +1,8 @@
 // output.h: the word buffer, word wrap, line breaks, [MORE] counting and newline interrupts.
 #pragma once
 
+#include <string>
+
 #include "core/machine.h"
 
 constexpr int style_code = 1;
@@ -70,6 +72,11 @@ const char* skip_leading_blanks(const char* s);
 // the input begins, and shown again on a fresh line after a hot key's messages.
 void keep_input_prompt();
 void show_input_prompt_again();
+// The lower window's cursor line as drawn (empty where it outgrew its room), kept with a
+// position at a read and put back when that read is entered again.
+constexpr size_t longest_lower_line = 511;
+std::string lower_line_text();
+void put_back_lower_line(const std::string& text);
 
 // The screen side of interpreter messages.
 void screen_begin_message();

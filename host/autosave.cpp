@@ -1,5 +1,6 @@
 // autosave.cpp: the position file: "TMAS", a format number, the story's release, serial and
-// checksum, the read that waits with the line that stood in it then, the core's windows, the
+// checksum, the read that waits with the line that stood in it then and the lower window's
+// cursor line as drawn (the read's prompt), the core's windows, the
 // random generator, the machine as a saved game of our own format, the view's screen and the
 // line typed so far; lengths and words big-endian.
 #include "host/autosave.h"
@@ -14,6 +15,7 @@
 #include "core/files.h"
 #include "core/input.h"
 #include "core/machine.h"
+#include "core/output.h"
 #include "core/savegame.h"
 #include "core/story.h"
 #include "core/windows.h"
@@ -25,7 +27,7 @@
 namespace {
 
 constexpr char magic[4] = {'T', 'M', 'A', 'S'};
-constexpr zbyte format_number = 2;
+constexpr zbyte format_number = 3;
 constexpr size_t identity_size = 4 + 1 + 2 + 6 + 2;
 constexpr size_t read_size = 2 + 2 * 4;  // without its line
 constexpr size_t windows_size = 1 + 2 + 2 * window_count * window_property_count;
@@ -74,6 +76,13 @@ void append_line(std::vector<zbyte>& out, const char* line) {
     out.insert(out.end(), line, line + length);
 }
 
+// The lower window's cursor line as the core drew it, the read's prompt among it.
+void append_lower_line(std::vector<zbyte>& out) {
+    std::string text = lower_line_text();
+    append_length(out, text.size());
+    out.insert(out.end(), text.begin(), text.end());
+}
+
 void append_random(std::vector<zbyte>& out) {
     RandomState state = random_state();
     append_word(out, state.seed >> 16);
@@ -93,6 +102,7 @@ bool encode_position(std::vector<zbyte>& out, const char* line) {
     out.push_back(zbyte(story_read.operand_count));
     for (zword operand : story_read.operands) append_word(out, operand);
     append_line(out, line);
+    append_lower_line(out);
     append_windows(out);
     append_random(out);
     append_length(out, game.size());
@@ -166,6 +176,7 @@ private:
 struct Position {
     StoryRead read;
     std::string shown;  // the line as it stood in the read when the position was kept
+    std::string lower_line;
     int window = 0;
     int rows = 0, columns = 0;
     ScreenWindow windows[window_count] = {};
@@ -208,7 +219,13 @@ bool parse_read(Reader& reader, Position& position) {
     position.read.line = kind[0] != 0;
     position.read.operand_count = kind[1];
     for (zword& operand : position.read.operands) operand = zword(reader.Word());
-    return kind[0] <= 1 && position.read.operand_count <= 4 && reader.Line(position.shown);
+    const zbyte* lower_line;
+    size_t lower_line_size;
+    if (kind[0] > 1 || position.read.operand_count > 4 || !reader.Line(position.shown) ||
+        !reader.Part(lower_line, lower_line_size) || lower_line_size > longest_lower_line)
+        return false;
+    position.lower_line.assign(lower_line, lower_line + lower_line_size);
+    return true;
 }
 
 bool parse_windows(Reader& reader, Position& position) {
@@ -245,7 +262,7 @@ bool parse_position(const std::vector<zbyte>& data, Position& position) {
 
 // The longest file that a position of this story can take.
 size_t longest_position() {
-    return identity_size + read_size + 2 + max_input_line + windows_size + random_size + 4 + 11 + 2 * stack_size +
+    return identity_size + read_size + 2 + max_input_line + 4 + longest_lower_line + windows_size + random_size + 4 + 11 + 2 * stack_size +
            2 * size_t(header.dynamic_size) + 4 + longest_kept_screen + 2 + max_input_line;
 }
 
@@ -365,6 +382,7 @@ void autosave_resume(HostView& view, HostFrame& frame) {
     frame.SetTitle(resumed_notice);
     notice_up = true;
     notice_seen = false;
+    put_back_lower_line(position.lower_line);
     enter_story_read(position.read, position.shown.c_str());
 }
 

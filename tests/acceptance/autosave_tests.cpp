@@ -57,10 +57,10 @@ TEST(BatchPositions, ThatCannotBeWrittenAreToldOnceAndTheGameGoesOn) {
 }
 
 // Where the parts of a position file begin: the identity, the read and the line that stood in
-// it, the current window, the screen's size and the windows, the random generator, and the
-// saved game, the screen and the line typed, each after its length.
+// it, the lower window's line as drawn, the current window, the screen's size and the windows,
+// the random generator, and the saved game, the screen and the line typed, each after its length.
 struct PositionLayout {
-    size_t windows, random, game, screen, line;
+    size_t lower_line, windows, random, game, screen, line;
 };
 
 size_t number_at(const std::string& bytes, size_t at, int size) {
@@ -72,7 +72,8 @@ size_t number_at(const std::string& bytes, size_t at, int size) {
 PositionLayout layout_of(const std::string& bytes) {
     PositionLayout layout;
     size_t shown = 15 + 10;
-    layout.windows = shown + 2 + number_at(bytes, shown, 2);
+    layout.lower_line = shown + 2 + number_at(bytes, shown, 2);
+    layout.windows = layout.lower_line + 4 + number_at(bytes, layout.lower_line, 4);
     layout.random = layout.windows + 1 + 2 + 8 * 16 * 2;
     layout.game = layout.random + 8;
     layout.screen = layout.game + 4 + number_at(bytes, layout.game, 4);
@@ -120,6 +121,7 @@ TEST(BatchPositions, ThatAreDamagedAreSetAsideAndTheStoryStartsAnew) {
         {"a line longer than a read takes", [&](std::string& b) { put_line(b, at, std::string(200, 'a')); }},
         {"a line that ends itself", [&](std::string& b) { put_line(b, at, "loo\rk"); }},
         {"a line that recalls the history", [&](std::string& b) { put_line(b, at, "\x81"); }},
+        {"a drawn line longer than the core keeps", [&](std::string& b) { b[at.lower_line + 2] = 2; }},
         {"a window that does not exist", [&](std::string& b) { b[at.windows] = 8; }},
         {"a screen of no rows", [&](std::string& b) { b[at.windows + 1] = 0; }},
         {"a window off the screen", [&](std::string& b) { b[window_0 + 1] = char(0x7F); }},

@@ -189,9 +189,9 @@ TEST_F(AutosaveTest, ADamagedOrForeignPositionIsSetAsideAndTheStoryStartsAnew) {
         void (*spoil)(std::string& bytes);
     };
     // The file kept at an empty line: the identity (15 bytes), the read (10) and its line (2),
-    // the current window (1), the screen's size (2) and the windows (256), the random
-    // generator (8), then the saved game's length.
-    constexpr size_t windows_at = 15 + 10 + 2 + 1 + 2, random_at = windows_at + 256, game_at = random_at + 8;
+    // the prompt ">" as drawn (4 + 1), the current window (1), the screen's size (2) and the
+    // windows (256), the random generator (8), then the saved game's length.
+    constexpr size_t windows_at = 15 + 10 + 2 + 5 + 1 + 2, random_at = windows_at + 256, game_at = random_at + 8;
     const Case cases[] = {
         {"cut short", [](std::string& bytes) { bytes.resize(bytes.size() / 2); }},
         {"another build", [](std::string& bytes) { bytes[4] = char(bytes[4] + 1); }},
@@ -222,6 +222,20 @@ TEST_F(AutosaveTest, ADamagedOrForeignPositionIsSetAsideAndTheStoryStartsAnew) {
         EXPECT_TRUE(Shows("Moves: 1"));
         Leave();
     }
+}
+
+// The story's prompt is kept with the position: a hot key's messages end with it again, before
+// the half-typed command, at the first read after a resume too.
+TEST_F(AutosaveTest, AHotKeyAtTheResumedReadShowsThePromptAgain) {
+    PlayThreeMovesAndLeave("lantern.z5", "C-q");
+    Start("lantern.z5");
+    ASSERT_TRUE(Shows("Resumed"));
+    tmux->Keys("M-h");
+    EXPECT_TRUE(Shows("Continue input...\n>loo\n"));
+    EXPECT_TRUE(tmux->WaitForPrompt(">loo")) << tmux->Screen();
+    tmux->Type("k");
+    tmux->Keys("Enter");
+    EXPECT_TRUE(Shows("Moves: 4"));
 }
 
 TEST_F(AutosaveTest, TwoStoriesKeepPositionsOfTheirOwn) {
