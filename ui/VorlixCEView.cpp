@@ -143,6 +143,7 @@ void CVorlixCEView::PrepareGrid() {
         // A paint may come at any time: the grid changes its shape under the lock.
         std::lock_guard lock(m_gridLock);
         StartCells();
+        m_upperKept = {};  // another story's
         // The story's header holds the grid's size in bytes.
         int columns = std::clamp(ColumnsBesideCompass(client.Width()), 0, 255);
         int rows = std::clamp(client.Height() / m_cellHeight, 0, 255);
@@ -630,6 +631,8 @@ void CVorlixCEView::MoveCells(std::unique_ptr<char16_t[]> chars, std::unique_ptr
         // rows cut or widened would keep pieces of a status line laid out for the old width.
         if (!rewrap)
             for (int r = 0; r < std::min(lower_top, rows); ++r) CopyRow(r, chars.get(), attrs.get(), r, columns);
+        else
+            UpperWindowAtNewWidth(chars.get(), attrs.get(), columns, rows, lower_top);
         if (rewrap && m_editedLine) {  // from where the line starts, to be echoed again
             int start = LineStart(*m_editedLine);
             BlankRun(start, CellOffset(*m_editedLine, m_editedLine->length));
@@ -650,6 +653,29 @@ void CVorlixCEView::MoveCells(std::unique_ptr<char16_t[]> chars, std::unique_ptr
     }
     // The line being typed, laid out again from where it now starts.
     if (echo_line) EchoFrom(*m_editedLine, m_cursorRow * m_columns + m_cursorColumn, 0, 0);
+}
+
+// Under m_gridLock: at another width the upper window is left blank, for the story to draw
+// again: its rows cut or widened would keep pieces of a status line laid out for the old
+// width. The rows the story drew are kept, and put back if the width comes back to theirs
+// while the story has drawn nothing there since (a resize there and back, a zoom undone).
+void CVorlixCEView::UpperWindowAtNewWidth(char16_t* chars, CellAttribute* attrs, int columns, int rows, int lower_top) {
+    bool untouched = true;
+    for (int r = 0; r < lower_top; ++r)
+        untouched = untouched && std::all_of(CharRow(r), CharRow(r) + m_columns, [](char16_t c) { return c == u' '; });
+    if (!untouched || m_upperKept.rows != lower_top) m_upperKept = {};
+    if (!untouched) {
+        m_upperKept.columns = m_columns;
+        m_upperKept.rows = lower_top;
+        for (int r = 0; r < lower_top; ++r) {
+            m_upperKept.chars.insert(m_upperKept.chars.end(), CharRow(r), CharRow(r) + m_columns);
+            m_upperKept.attrs.insert(m_upperKept.attrs.end(), AttrRow(r), AttrRow(r) + m_columns);
+        }
+    }
+    if (m_upperKept.columns != columns || m_upperKept.rows > rows) return;
+    std::copy(m_upperKept.chars.begin(), m_upperKept.chars.end(), chars);
+    std::copy(m_upperKept.attrs.begin(), m_upperKept.attrs.end(), attrs);
+    m_upperKept = {};
 }
 
 // Under m_gridLock: blanks count cells from cell on, row after row, as far as the grid goes.

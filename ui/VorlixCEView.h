@@ -186,6 +186,13 @@ private:
     Scrollback m_scrollback;
     int m_scrolledBack = 0;  // rows back from the newest
     int m_scrollColumns = 0;  // the width that m_scrolledBack counts rows at
+    // The upper window's rows as the story drew them before a width change left it blank:
+    // put back if the width comes back to theirs before the story draws there again.
+    struct UpperRows {
+        int columns = 0, rows = 0;
+        std::vector<char16_t> chars;
+        std::vector<CellAttribute> attrs;
+    } m_upperKept;
     bool m_caretBehindScrollback = false;  // user-interface thread: hidden while scrolled back
     int m_lowerTop = 0;      // the lower window's top row, as its last scroll showed it
 
@@ -232,6 +239,7 @@ private:
     void CopyRow(int from, char16_t* chars, CellAttribute* attrs, int to, int columns);
     void MoveLowerWindow(char16_t* chars, CellAttribute* attrs, int columns, int rows, int lower_top);
     void RewrapLowerWindow(char16_t* chars, CellAttribute* attrs, int columns, int rows, int lower_top);
+    void UpperWindowAtNewWidth(char16_t* chars, CellAttribute* attrs, int columns, int rows, int lower_top);
     void BlankRun(int cell, int count);
     int m_style = 0;
     int m_colour = default_colour;

@@ -195,7 +195,7 @@ TEST_F(FrameTest, ShowCompassRepaintsTheViewWithOrWithoutTheCompass) {
     ASSERT_TRUE(Start(lantern));
     ASSERT_TRUE(WaitForInput());
     backend.Resize(90, 25);
-    ASSERT_TRUE(backend.PumpUntil([&] { return app->View().GetColumns() == 82; }));
+    ASSERT_TRUE(backend.PumpUntil([&] { return int(app->View().GridText().at(0).size()) == 82; }));
     backend.FireTimers();
     backend.PaintIfInvalid();
     EXPECT_EQ(backend.painted_bitmap, compass_bitmap);  // shown in a fresh installation
@@ -222,8 +222,8 @@ TEST_F(FrameTest, TheCompassStandsAsideWhereItWouldLeaveAStoryFewerThanEightyCol
                    Case{79, 71, true}, Case{40, 32, true}}) {
         SCOPED_TRACE(c.device_columns);
         backend.Resize(c.device_columns, 25);
-        ASSERT_TRUE(backend.PumpUntil([&] { return app->View().GetColumns() == c.story_columns; }))
-            << app->View().GetColumns();
+        ASSERT_TRUE(backend.PumpUntil([&] { return int(app->View().GridText().at(0).size()) == c.story_columns; }))
+            << app->View().GridText().at(0).size();
         backend.painted_bitmap = 0;
         backend.Invalidate(true);
         backend.PaintIfInvalid();

@@ -96,6 +96,22 @@ protected:
     }
 };
 
+// The upper window's rows come back when the width does, unless the story drew there meanwhile.
+TEST_F(RewrapTest, TheUpperWindowComesBackWithItsWidthUntilTheStoryDrawsThere) {
+    Write({"l1"});
+    StartLine(20);
+    Resize(columns + 4);
+    EXPECT_EQ(Row(0), "");
+    Resize(columns + 8);
+    Resize(columns);
+    EXPECT_EQ(Row(0), "status");
+    Resize(columns - 2);
+    view().SetCursor(0, 0, false);
+    view().PutString("new");
+    Resize(columns);
+    EXPECT_EQ(Row(0), "");  // what the story drew at the other width is not cut or widened either
+}
+
 TEST_F(RewrapTest, TheLowerWindowIsWrappedAgainAsParagraphsAtAnotherWidth) {
     struct Case {
         const char* name;
