@@ -627,8 +627,6 @@ void CVorlixCEView::MoveCells(std::unique_ptr<char16_t[]> chars, std::unique_ptr
         lower_top = std::clamp(lower_top, 0, m_rows);
         // Version 6 stories lay out their own windows: their cells stay where they are.
         bool rewrap = columns != m_columns && header.version != 6;
-        // At another width the upper window is left blank, for the story to draw again: its
-        // rows cut or widened would keep pieces of a status line laid out for the old width.
         if (!rewrap)
             for (int r = 0; r < std::min(lower_top, rows); ++r) CopyRow(r, chars.get(), attrs.get(), r, columns);
         else
