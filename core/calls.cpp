@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/decoded.h"
 #include "core/interpreter.h"
 #include "host/host.h"
 
@@ -17,7 +18,10 @@ void stack_underflow() {
     runtime_error("Stack underflow");
 }
 
-void forget_decoded_code() { std::memset(machine.frame_locals, 0, sizeof machine.frame_locals); }
+void forget_decoded_code() {
+    std::memset(machine.frame_locals, 0, sizeof machine.frame_locals);
+    forget_decoded_instructions();
+}
 
 void refuse_call(const char* message, int call_type) {
     runtime_error(message);

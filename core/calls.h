@@ -11,16 +11,21 @@
 
 enum CallType { call_store = 0, call_discard = 1, call_direct = 2 };
 
-// The store byte after an instruction names the variable that receives its result.
+// A result into variable 0..255: pushed, or into a local or a global.
 template <class State>
-ALWAYS_INLINE void store_result(State& regs, zword value) {
-    int variable = code_byte(regs);
+ALWAYS_INLINE void store_variable(State& regs, int variable, zword value) {
     if (variable == 0)
         push_value(regs, value);
     else if (variable < 16)
         local_variable(regs, variable) = value;
     else
         write_word_at(global_variable(regs, variable), value);
+}
+
+// The store byte after an instruction names the variable that receives its result.
+template <class State>
+ALWAYS_INLINE void store_result(State& regs, zword value) {
+    store_variable(regs, code_byte(regs), value);
 }
 ALWAYS_INLINE void store_result(zword value) { store_result(machine, value); }
 

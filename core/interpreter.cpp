@@ -8,6 +8,7 @@
 
 #include "core/arithmetic.h"
 #include "core/calls.h"
+#include "core/decoded.h"
 #include "core/dictionary.h"
 #include "core/hotkeys.h"
 #include "core/input.h"
@@ -371,6 +372,38 @@ ALWAYS_INLINE void decode_two_operand_variable_form(Registers& regs, const zbyte
     regs.pc += size_t(operand - code);
 }
 
+// The value of a decoded operand (see DecodedInstruction). A pop is made only once the
+// instruction has been found to underflow nothing.
+template <OperandKind kind>
+ALWAYS_INLINE zword decoded_operand(Registers& regs, zword operand) {
+    if constexpr (kind == kind_constant) return operand;
+    else if constexpr (kind == kind_local) return local_variable(regs, operand);
+    else if constexpr (kind == kind_stack) return machine.stack()[regs.sp++];
+    else return read_word_at(regs.globals + operand);
+}
+ALWAYS_INLINE zword decoded_operand(Registers& regs, const DecodedInstruction& decoded, int n) {
+    switch ((decoded.kinds >> (2 * n)) & 3) {
+    case kind_constant: return decoded_operand<kind_constant>(regs, decoded.operands[n]);
+    case kind_local: return decoded_operand<kind_local>(regs, decoded.operands[n]);
+    case kind_stack: return decoded_operand<kind_stack>(regs, decoded.operands[n]);
+    default: return decoded_operand<kind_global>(regs, decoded.operands[n]);
+    }
+}
+template <OperandKind... kinds>
+constexpr int stack_pops = (int(kinds == kind_stack) + ... + 0);
+
+// A variable that a decoded instruction names: a local (its number) or a global (its offset).
+template <OperandKind kind>
+ALWAYS_INLINE zword named_value(Registers& regs, zword variable) {
+    if constexpr (kind == kind_local) return local_variable(regs, variable);
+    else return read_word_at(regs.globals + variable);
+}
+template <OperandKind kind>
+ALWAYS_INLINE void set_named(Registers& regs, zword variable, zword value) {
+    if constexpr (kind == kind_local) local_variable(regs, variable) = value;
+    else write_word_at(regs.globals + variable, value);
+}
+
 }  // namespace
 
 #ifdef TELLMOOR_INSTRUCTION_BUDGET
@@ -428,12 +461,20 @@ long instruction_budget = 0;
 #endif
 
 // Branches, returns and running off the end can put pc anywhere; no instruction starts
-// outside the story.
+// outside the story. Where code can be decoded, the decoded instruction at pc runs next.
+#ifdef TELLMOOR_SWITCH_DISPATCH
 #define NEXT_INSTRUCTION                 \
     SPEND_BUDGET                         \
     GOTO_IF_OUTSIDE_BOUND(regs.pc, stop) \
     code = regs.image + regs.pc;         \
     JUMP_TO_OPCODE
+#else
+#define NEXT_INSTRUCTION                 \
+    SPEND_BUDGET                         \
+    GOTO_IF_OUTSIDE_BOUND(regs.pc, stop) \
+    e = decoded_at(regs.pc);             \
+    goto* e->label;
+#endif
 
 // After an instruction that only runs on to the next (see dispatch_labels). Code that runs on
 // past the story's end meets a zero byte there, an illegal opcode, which tests the bound
@@ -501,6 +542,144 @@ long instruction_budget = 0;
     var_handlers[n](regs);                                  \
     NEXT_AFTER(var_runs_on[n])
 
+// Decoded instructions (see decoded.h) run at labels of their own, with `e` the one that
+// runs. One that only runs on goes on to the next in its run of code; one that moves control
+// goes on where it leads, after the test of the bound, which is then 0 or the story's size.
+// A decoded instruction that cannot run as decoded (a pop would underflow, a store needs the
+// guarded path, a division is by zero) runs from its bytes instead, its pops undone.
+#ifdef TELLMOOR_INSTRUCTION_BUDGET
+#define SPEND_DECODED(next)             \
+    if (--instruction_budget < 0) {     \
+        regs.pc = (next)->pc;           \
+        save_registers(regs);           \
+        set_exit_level(4);              \
+        return false;                   \
+    }
+#else
+#define SPEND_DECODED(next)
+#endif
+#define RUN_NEXT_DECODED      \
+    {                         \
+        SPEND_DECODED(e + 1)  \
+        ++e;                  \
+        goto* e->label;       \
+    }
+#define MOVE_TO_DECODED(to)                                          \
+    {                                                                \
+        e = (to);                                                    \
+        SPEND_DECODED(e)                                             \
+        if (machine.pc_bound.load(std::memory_order_relaxed) == 0) { \
+            regs.pc = e->pc;                                         \
+            goto stop;                                               \
+        }                                                            \
+        goto* e->label;                                              \
+    }
+#define TAKE_POPS(count)                                                           \
+    if constexpr ((count) > 0) {                                                   \
+        if (regs.sp + uint32_t(count) > regs.evaluation_base) goto decoded_undecoded; \
+    }
+#define DECODED_BRANCH(condition)                                                \
+    if (int(bool(condition)) != e->sense) RUN_NEXT_DECODED                      \
+    if (__builtin_expect(e->target == nullptr, 0)) goto take_unfound_branch;    \
+    count_move(regs);                                                            \
+    MOVE_TO_DECODED(e->target)
+#define STORE_DECODED(value)                  \
+    store_variable(regs, e->store, (value));  \
+    RUN_NEXT_DECODED
+
+// Two operands of the kinds a and b, in x and y.
+#define DECODED_PAIR_LABEL(family, op, a, b)                          \
+    decoded_##op##_##a##_##b : {                                      \
+        constexpr int pops = stack_pops<kind_##a, kind_##b>;          \
+        TAKE_POPS(pops)                                               \
+        zword x = decoded_operand<kind_##a>(regs, e->operands[0]);    \
+        zword y = decoded_operand<kind_##b>(regs, e->operands[1]);    \
+        DECODED_##family(op)                                          \
+    }
+#define DECODED_branch(op) DECODED_BRANCH(CONDITION_##op)
+#define CONDITION_je x == y
+#define CONDITION_jl int16_t(x) < int16_t(y)
+#define CONDITION_jg int16_t(x) > int16_t(y)
+#define CONDITION_test (x & y) == y
+#define DECODED_result(op) RESULT_##op
+#define RESULT_or STORE_DECODED(zword(x | y))
+#define RESULT_and STORE_DECODED(zword(x & y))
+#define RESULT_add STORE_DECODED(zword(x + y))
+#define RESULT_sub STORE_DECODED(zword(x - y))
+#define RESULT_mul STORE_DECODED(zword(int32_t(int16_t(x)) * int16_t(y)))
+#define RESULT_div DIVIDE(/)
+#define RESULT_mod DIVIDE(%)
+#define DIVIDE(operator)                                          \
+    if (y == 0) {                                                 \
+        regs.sp -= pops;                                          \
+        goto decoded_undecoded;                                   \
+    }                                                             \
+    STORE_DECODED(zword(int32_t(int16_t(x)) operator int32_t(int16_t(y))))
+#define RESULT_loadw STORE_DECODED(read_word_at(regs.image + zword(x + 2 * y)))
+#define RESULT_loadb STORE_DECODED(regs.image[zword(x + y)])
+
+// A variable named by the first operand (a local or a global), and y of the kind b.
+#define DECODED_NAMED_PAIR_LABEL(family, op, a, b)                    \
+    decoded_##op##_##a##_##b : {                                      \
+        TAKE_POPS(stack_pops<kind_##b>)                               \
+        zword y = decoded_operand<kind_##b>(regs, e->operands[1]);    \
+        DECODED_##family(op, kind_##a)                                \
+    }
+#define DECODED_step_branch(op, a)                                                 \
+    zword value = zword(named_value<a>(regs, e->operands[0]) STEP_##op);           \
+    set_named<a>(regs, e->operands[0], value);                                     \
+    DECODED_BRANCH(int16_t(value) CHECK_##op int16_t(y))
+#define STEP_inc_chk +1
+#define STEP_dec_chk -1
+#define STEP_inc +1
+#define STEP_dec -1
+#define CHECK_inc_chk >
+#define CHECK_dec_chk <
+#define DECODED_set(op, a)                     \
+    set_named<a>(regs, e->operands[0], y);     \
+    RUN_NEXT_DECODED
+
+// One operand of the kind a, in x.
+#define DECODED_ONE_LABEL(family, op, a)                              \
+    decoded_##op##_##a : {                                            \
+        TAKE_POPS(stack_pops<kind_##a>)                               \
+        zword x = decoded_operand<kind_##a>(regs, e->operands[0]);    \
+        DECODED_##family(op)                                          \
+    }
+#define DECODED_branch_one(op) DECODED_BRANCH(x == 0)
+#define DECODED_give(op) GIVE_##op
+#define GIVE_ret                      \
+    return_from_routine(regs, x);     \
+    NEXT_INSTRUCTION
+#define GIVE_push                     \
+    push_value(regs, x);              \
+    RUN_NEXT_DECODED
+
+// A variable named by the operand, a local or a global.
+#define DECODED_NAMED_LABEL(family, op, a) \
+    decoded_##op##_##a : {                 \
+        DECODED_##family(op, kind_##a)     \
+    }
+#define DECODED_step(op, a)                                                                       \
+    set_named<a>(regs, e->operands[0], zword(named_value<a>(regs, e->operands[0]) STEP_##op));   \
+    RUN_NEXT_DECODED
+#define DECODED_take(op, a) STORE_DECODED(named_value<a>(regs, e->operands[0]))
+
+#define DECODED_PAIR_LABELS(family, op) DECODED_KIND_PAIRS(DECODED_PAIR_LABEL, family, op)
+#define DECODED_NAMED_PAIR_LABELS(family, op) DECODED_NAMED_PAIRS(DECODED_NAMED_PAIR_LABEL, family, op)
+#define DECODED_ONE_LABELS(family, op) DECODED_KINDS(DECODED_ONE_LABEL, family, op)
+#define DECODED_NAMED_LABELS(family, op) DECODED_NAMED(DECODED_NAMED_LABEL, family, op)
+#define DECODED_WRITTEN_OUT(op)
+
+// The table of the labels, in the order of DecodedOperation.
+#define DECODED_PAIR_ADDRESS(family, op, a, b) &&decoded_##op##_##a##_##b,
+#define DECODED_ONE_ADDRESS(family, op, a) &&decoded_##op##_##a,
+#define DECODED_PAIR_ADDRESSES(family, op) DECODED_KIND_PAIRS(DECODED_PAIR_ADDRESS, family, op)
+#define DECODED_NAMED_PAIR_ADDRESSES(family, op) DECODED_NAMED_PAIRS(DECODED_PAIR_ADDRESS, family, op)
+#define DECODED_ONE_ADDRESSES(family, op) DECODED_KINDS(DECODED_ONE_ADDRESS, family, op)
+#define DECODED_NAMED_ADDRESSES(family, op) DECODED_NAMED(DECODED_ONE_ADDRESS, family, op)
+#define DECODED_SINGLE_ADDRESS(op) &&decoded_##op,
+
 namespace {
 
 // The slots of the opcodes that only run on to the next instruction: they move no control,
@@ -539,9 +718,19 @@ bool run_slice() {
     };
     checking_labels = bound_first_labels;
     dispatch_labels = story_tail_written ? bound_first_labels : opcode_labels;
+    static const void* const operation_labels[decoded_operation_count] = {
+        DECODED_OPERATIONS(DECODED_PAIR_ADDRESSES, DECODED_NAMED_PAIR_ADDRESSES, DECODED_ONE_ADDRESSES,
+                           DECODED_NAMED_ADDRESSES, DECODED_SINGLE_ADDRESS)
+    };
+    if (decoded_labels != operation_labels) {
+        decoded_labels = operation_labels;
+        undecodable.label = &&decoded_bytes;
+    }
+    if (!decoded_for_this_story()) forget_decoded_instructions();
+    DecodedInstruction* e;
 #endif
     Registers regs = registers_of_machine();
-    const zbyte* code;
+    const zbyte* code = nullptr;
     machine.slice_moves_left = MachineState::slice_moves;
     set_exit_level(machine.exit_level);
     NEXT_INSTRUCTION
@@ -574,6 +763,100 @@ bound_first:
     EACH_SLOT_0_15(NO_OPERAND, none)
     EACH_SLOT_0_31(TWO_OPERAND_VARIABLE, two_var)
     EACH_SLOT_0_31(VARIABLE, var)
+#ifndef TELLMOOR_SWITCH_DISPATCH
+    DECODED_OPERATIONS(DECODED_PAIR_LABELS, DECODED_NAMED_PAIR_LABELS, DECODED_ONE_LABELS, DECODED_NAMED_LABELS,
+                       DECODED_WRITTEN_OUT)
+decoded_undecoded:
+    regs.pc = e->pc;
+    code = regs.image + regs.pc;
+    JUMP_TO_OPCODE
+decoded_bytes:
+    code = regs.image + regs.pc;
+    JUMP_TO_OPCODE
+decoded_link:
+    e = e->target;
+    goto* e->label;
+decoded_leave:
+    // The run of code was cut: once what follows is decoded, this leads there.
+    regs.pc = e->pc;
+    GOTO_IF_OUTSIDE_BOUND(regs.pc, stop)
+    {
+        DecodedInstruction* next = decoded_at(regs.pc);
+        if (next != &undecodable) {
+            e->label = &&decoded_link;
+            e->target = next;
+        }
+        e = next;
+        goto* e->label;
+    }
+decoded_jump:
+    count_move(regs);
+    if (__builtin_expect(e->target == nullptr, 0)) goto find_target;
+    MOVE_TO_DECODED(e->target)
+decoded_rtrue:
+    return_from_routine(regs, 1);
+    NEXT_INSTRUCTION
+decoded_rfalse:
+    return_from_routine(regs, 0);
+    NEXT_INSTRUCTION
+decoded_ret_popped:
+    TAKE_POPS(1)
+    return_from_routine(regs, machine.stack()[regs.sp++]);
+    NEXT_INSTRUCTION
+decoded_call: {
+    if (regs.sp + e->pops > regs.evaluation_base) goto decoded_undecoded;
+    zword values[8];  // as many as push_frame may read
+    for (int n = 0; n < e->count; ++n) values[n] = decoded_operand(regs, *e, n);
+    regs.pc = e->target_pc;
+    if (values[0] == 0) {
+        if (e->call_type == call_store) store_variable(regs, e->store, 0);
+        RUN_NEXT_DECODED
+    }
+    push_frame(regs, values[0], e->count - 1, values + 1, e->call_type);
+    NEXT_INSTRUCTION
+}
+decoded_storew: {
+    if (regs.sp + e->pops > regs.evaluation_base) goto decoded_undecoded;
+    zword array = decoded_operand(regs, *e, 0), index = decoded_operand(regs, *e, 1);
+    zword value = decoded_operand(regs, *e, 2);
+    zword address = zword(array + 2 * index);
+    if (uint32_t(address) + 1 >= header.dynamic_size || address < header_length || searched_word(address)) {
+        regs.sp -= e->pops;
+        goto decoded_undecoded;
+    }
+    write_word_at(regs.image + address, value);
+    RUN_NEXT_DECODED
+}
+decoded_storeb: {
+    if (regs.sp + e->pops > regs.evaluation_base) goto decoded_undecoded;
+    zword array = decoded_operand(regs, *e, 0), index = decoded_operand(regs, *e, 1);
+    zword value = decoded_operand(regs, *e, 2);
+    zword address = zword(array + index);
+    if (address >= header.dynamic_size || (address < header_length && address != 16) || searched_byte(address)) {
+        regs.sp -= e->pops;
+        goto decoded_undecoded;
+    }
+    regs.image[address] = zbyte(value);
+    RUN_NEXT_DECODED
+}
+take_unfound_branch:
+    if (e->returns) {
+        return_from_routine(regs, zword(e->returns - 1));
+        NEXT_INSTRUCTION
+    }
+    count_move(regs);
+find_target:
+    // The first time a branch or jump is taken, or each time it leads to undecodable code.
+    regs.pc = e->target_pc;
+    if (decoded_at(regs.pc) == &undecodable) {
+        SPEND_BUDGET
+        GOTO_IF_OUTSIDE_BOUND(regs.pc, stop)
+        code = regs.image + regs.pc;
+        JUMP_TO_OPCODE
+    }
+    e->target = decoded_at(regs.pc);
+    MOVE_TO_DECODED(e->target)
+#endif
 stop:
     save_registers(regs);
     if (machine.underflow_pending) {

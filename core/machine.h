@@ -247,13 +247,14 @@ inline Registers registers_of_machine() {
     return regs;
 }
 
+// Stores at or above this address, the lower of the story's size and the floor of the
+// decoded code (see decoded.h), are noted.
+extern uint32_t store_guard;
+void note_store_past_guard(uint32_t address);
 // To be called before a store into the byte at address (of a word: into the byte after it),
-// which may lie past the story's end.
+// which may lie past the story's end or in code.
 inline void note_store_at(uint32_t address) {
-    if (address >= uint32_t(story_size)) {
-        story_tail_written = true;
-        dispatch_labels = checking_labels;
-    }
+    if (address >= store_guard) note_store_past_guard(address);
 }
 
 // Code bytes at pc. The dispatch loop guarantees that an instruction starts below story_size,

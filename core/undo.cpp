@@ -7,6 +7,7 @@
 
 #include "core/arithmetic.h"
 #include "core/calls.h"
+#include "core/decoded.h"
 #include "core/story.h"
 #include "core/streams.h"
 #include "core/windows.h"
@@ -140,4 +141,5 @@ void free_story() {
     undo_valid = 0;
     std::free(story_image);
     story_image = nullptr;
+    forget_decoded_instructions();
 }
