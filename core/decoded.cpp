@@ -57,6 +57,7 @@ struct Operand {
     OperandKind kind;
     zword value;
 };
+Operand local(int n) { return {kind_local, zword(-n)}; }
 
 // The operand of type 0 (large constant), 1 (small constant) or 2 (variable) at `at`.
 Operand operand_at(int type, const zbyte*& at) {
@@ -68,7 +69,7 @@ Operand operand_at(int type, const zbyte*& at) {
     zbyte byte = *at++;
     if (type == 1) return {kind_constant, byte};
     if (byte == 0) return {kind_stack, 0};
-    if (byte < 16) return {kind_local, byte};
+    if (byte < 16) return local(byte);
     return {kind_global, zword(2 * (byte - 16))};
 }
 
@@ -122,7 +123,7 @@ bool names_variable(const Operand& operand) {
     return operand.kind == kind_constant && operand.value >= 1 && operand.value <= 255;
 }
 Operand named(const Operand& operand) {
-    if (operand.value < 16) return {kind_local, operand.value};
+    if (operand.value < 16) return local(operand.value);
     return {kind_global, zword(2 * (operand.value - 16))};
 }
 
@@ -161,7 +162,13 @@ private:
         }
     }
     int kind(int i) const { return read_.operands[i].kind; }
-    void take_store() { decoded_.store = *read_.at++; }
+    // The store variable's kind counts from the local (0) for the operation's index.
+    int take_store() {
+        Operand store = operand_at(2, read_.at);
+        decoded_.store = store.value;
+        decoded_.store_kind = store.kind;
+        return store.kind - kind_local;
+    }
     // False where the branch leads outside the story, which the loop reports from the bytes.
     bool take_branch() {
         const zbyte* at = read_.at;
@@ -181,11 +188,15 @@ private:
         return true;
     }
 
-    Decoding pair(int first, bool stores) {
+    // je, jl, jg, test.
+    Decoding branching_pair(int first) {
         take_operands(2);
-        if (stores) take_store();
-        else if (!take_branch()) return {};
+        if (!take_branch()) return {};
         return {first + 4 * kind(0) + kind(1)};
+    }
+    Decoding storing_pair(int first) {
+        take_operands(2);
+        return {first + 3 * (4 * kind(0) + kind(1)) + take_store()};
     }
     // inc_chk, dec_chk, store: the first operand names a local or a global.
     Decoding named_pair(int first, bool branches) {
@@ -199,14 +210,13 @@ private:
         if (!names_variable(read_.operands[0])) return {};
         read_.operands[0] = named(read_.operands[0]);
         take_operands(1);
-        if (stores) take_store();
-        return {first + (kind(0) == kind_global)};
+        int index = kind(0) == kind_global;
+        return {stores ? first + 3 * index + take_store() : first + index};
     }
     Decoding call(int call_type) {
         if (read_.count == 0) return {};
         take_operands(read_.count);
         decoded_.target_pc = uint32_t(read_.at - story_image);
-        decoded_.call_type = zbyte(call_type);
         if (call_type == call_store) take_store();
         return {decoded_call};
     }
@@ -217,22 +227,22 @@ private:
         if (n == 25 || n == 26) return call(n == 25 ? call_store : call_discard);
         if (read_.count != 2) return {};
         switch (n) {
-        case 1: return pair(decoded_je_constant_constant, false);
-        case 2: return pair(decoded_jl_constant_constant, false);
-        case 3: return pair(decoded_jg_constant_constant, false);
-        case 4: return named_pair(decoded_dec_chk_local_constant, true);
-        case 5: return named_pair(decoded_inc_chk_local_constant, true);
-        case 7: return pair(decoded_test_constant_constant, false);
-        case 8: return pair(decoded_or_constant_constant, true);
-        case 9: return pair(decoded_and_constant_constant, true);
-        case 13: return named_pair(decoded_store_local_constant, false);
-        case 15: return pair(decoded_loadw_constant_constant, true);
-        case 16: return pair(decoded_loadb_constant_constant, true);
-        case 20: return pair(decoded_add_constant_constant, true);
-        case 21: return pair(decoded_sub_constant_constant, true);
-        case 22: return pair(decoded_mul_constant_constant, true);
-        case 23: return pair(decoded_div_constant_constant, true);
-        case 24: return pair(decoded_mod_constant_constant, true);
+        case 1: return branching_pair(decoded_je_constant_constant_none);
+        case 2: return branching_pair(decoded_jl_constant_constant_none);
+        case 3: return branching_pair(decoded_jg_constant_constant_none);
+        case 4: return named_pair(decoded_dec_chk_local_constant_none, true);
+        case 5: return named_pair(decoded_inc_chk_local_constant_none, true);
+        case 7: return branching_pair(decoded_test_constant_constant_none);
+        case 8: return storing_pair(decoded_or_constant_constant_local);
+        case 9: return storing_pair(decoded_and_constant_constant_local);
+        case 13: return named_pair(decoded_store_local_constant_none, false);
+        case 15: return storing_pair(decoded_loadw_constant_constant_local);
+        case 16: return storing_pair(decoded_loadb_constant_constant_local);
+        case 20: return storing_pair(decoded_add_constant_constant_local);
+        case 21: return storing_pair(decoded_sub_constant_constant_local);
+        case 22: return storing_pair(decoded_mul_constant_constant_local);
+        case 23: return storing_pair(decoded_div_constant_constant_local);
+        case 24: return storing_pair(decoded_mod_constant_constant_local);
         default: return {};
         }
     }
@@ -242,13 +252,13 @@ private:
         case 0:
             take_operands(1);
             if (!take_branch()) return {};
-            return {decoded_jz_constant + kind(0)};
-        case 5: return named_one(decoded_inc_local, false);
-        case 6: return named_one(decoded_dec_local, false);
+            return {decoded_jz_constant_none_none + kind(0)};
+        case 5: return named_one(decoded_inc_local_none_none, false);
+        case 6: return named_one(decoded_dec_local_none_none, false);
         case 8: return call(call_store);
-        case 11: take_operands(1); return returns(decoded_ret_constant + kind(0));
+        case 11: take_operands(1); return returns(decoded_ret_constant_none_none + kind(0));
         case 12: return jump();
-        case 14: return named_one(decoded_load_local, true);
+        case 14: return named_one(decoded_load_local_none_local, true);
         case 15: return header.version >= 5 ? call(call_discard) : Decoding{};
         default: return {};
         }
@@ -277,11 +287,12 @@ private:
         case 2:
             if (read_.count != 3) return {};
             take_operands(3);
-            return {read_.number == 1 ? decoded_storew : decoded_storeb};
+            return {(read_.number == 1 ? decoded_storew_constant_constant_constant : decoded_storeb_constant_constant_constant) +
+                    16 * kind(0) + 4 * kind(1) + kind(2)};
         case 8:
             if (read_.count != 1) return {};
             take_operands(1);
-            return {decoded_push_constant + kind(0)};
+            return {decoded_push_constant_none_none + kind(0)};
         default: return {};
         }
     }

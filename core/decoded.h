@@ -14,8 +14,8 @@
 
 #include "core/machine.h"
 
-// Where an operand's value comes from: a constant, a local (its number), the stack (popped),
-// or a global (its byte offset in the global table).
+// Where an operand's value comes from: a constant, a local (its number negated), the stack
+// (popped), or a global (its byte offset in the global table).
 enum OperandKind : zbyte { kind_constant = 0, kind_local = 1, kind_stack = 2, kind_global = 3 };
 
 struct DecodedInstruction {
@@ -25,67 +25,72 @@ struct DecodedInstruction {
     DecodedInstruction* target;
     uint32_t pc;         // the address of its opcode byte
     uint32_t target_pc;  // a branch's or jump's target; for a call, the address after its operands
-    zword operands[4];   // a constant, a local's number or a global's byte offset, as their kinds say
+    zword operands[4];   // as their kinds say (see OperandKind)
+    zword store;         // the variable that receives its result, as an operand of store_kind
     zbyte kinds;         // the operands' kinds, two bits each, the first operand's lowest
     zbyte count;         // how many operands it has
     zbyte pops;          // how many of them come from the stack
-    zbyte store;         // the variable that receives its result
+    zbyte store_kind;    // a local, the stack or a global; kind_constant where nothing is stored
     zbyte sense;         // a branch is taken when its condition is this (0 or 1)
     zbyte returns;       // a branch that returns: 1 returns false, 2 true; 0 a branch to target_pc
-    zbyte call_type;     // for a call: call_store or call_discard
 };
 
-// The operations that decoded instructions are run by. Each family is specialised for the
-// kinds of its operands: a pair for the first two, each of four kinds (constant, local,
-// stack, global, in that order); a variable named by the first operand, a local or a global,
-// with the kind of the second; one operand of each kind; a local or a global.
-#define DECODED_KIND_PAIRS(M, family, op)                                                     \
-    M(family, op, constant, constant) M(family, op, constant, local)                         \
-    M(family, op, constant, stack) M(family, op, constant, global)                           \
-    M(family, op, local, constant) M(family, op, local, local) M(family, op, local, stack)   \
-    M(family, op, local, global) M(family, op, stack, constant) M(family, op, stack, local)  \
-    M(family, op, stack, stack) M(family, op, stack, global) M(family, op, global, constant) \
-    M(family, op, global, local) M(family, op, global, stack) M(family, op, global, global)
-#define DECODED_NAMED_PAIRS(M, family, op)                                                    \
-    M(family, op, local, constant) M(family, op, local, local) M(family, op, local, stack)   \
-    M(family, op, local, global) M(family, op, global, constant) M(family, op, global, local) \
-    M(family, op, global, stack) M(family, op, global, global)
-#define DECODED_KINDS(M, family, op) \
-    M(family, op, constant) M(family, op, local) M(family, op, stack) M(family, op, global)
-#define DECODED_NAMED(M, family, op) M(family, op, local) M(family, op, global)
-
-// PAIR, NAMED_PAIR, ONE and NAMED are given (family, op) and expand to the specialised
-// operations; SINGLE is given (op).
-#define DECODED_OPERATIONS(PAIR, NAMED_PAIR, ONE, NAMED, SINGLE)                             \
-    PAIR(branch, je) PAIR(branch, jl) PAIR(branch, jg) PAIR(branch, test)                    \
-    PAIR(result, or) PAIR(result, and) PAIR(result, add) PAIR(result, sub)                   \
-    PAIR(result, mul) PAIR(result, div) PAIR(result, mod) PAIR(result, loadw)                \
-    PAIR(result, loadb)                                                                      \
-    NAMED_PAIR(step_branch, inc_chk) NAMED_PAIR(step_branch, dec_chk) NAMED_PAIR(set, store) \
-    ONE(branch_one, jz) ONE(give, ret) ONE(give, push)                                       \
-    NAMED(step, inc) NAMED(step, dec) NAMED(take, load)                                      \
+// The operations that decoded instructions are run by. Each is specialised for the kinds of
+// up to three of its operands, `none` where it has fewer: OP(BY, THIRD, family, op) gives
+// the kinds of the first two (BY), and for each of those the kinds of the third (THIRD),
+// which for an instruction that stores is the kind of its store variable. Kinds go in the
+// order of OperandKind.
+#define DECODED_OPERATIONS(OP, SINGLE)                                                       \
+    OP(PAIR, NONE, branch, je) OP(PAIR, NONE, branch, jl) OP(PAIR, NONE, branch, jg)        \
+    OP(PAIR, NONE, branch, test) OP(PAIR, STORES, result, or) OP(PAIR, STORES, result, and) \
+    OP(PAIR, STORES, result, add) OP(PAIR, STORES, result, sub)                             \
+    OP(PAIR, STORES, result, mul) OP(PAIR, STORES, result, div)                             \
+    OP(PAIR, STORES, result, mod) OP(PAIR, STORES, result, loadw)                           \
+    OP(PAIR, STORES, result, loadb) OP(PAIR, ALL, put, storew) OP(PAIR, ALL, put, storeb)   \
+    OP(NAMED, NONE, step_branch, inc_chk) OP(NAMED, NONE, step_branch, dec_chk)             \
+    OP(NAMED, NONE, set, store) OP(ONE, NONE, branch_one, jz) OP(ONE, NONE, give, ret)     \
+    OP(ONE, NONE, give, push) OP(NAMED_ONE, NONE, step, inc) OP(NAMED_ONE, NONE, step, dec) \
+    OP(NAMED_ONE, STORES, take, load)                                                        \
     SINGLE(undecoded) SINGLE(bytes) SINGLE(link) SINGLE(leave) SINGLE(jump) SINGLE(rtrue)    \
-    SINGLE(rfalse) SINGLE(ret_popped) SINGLE(call) SINGLE(storew) SINGLE(storeb)
+    SINGLE(rfalse) SINGLE(ret_popped) SINGLE(call)
 
-#define DECODED_ENUM_PAIR(family, op, a, b) decoded_##op##_##a##_##b,
-#define DECODED_ENUM_ONE(family, op, a) decoded_##op##_##a,
-#define DECODED_ENUM_PAIRS(family, op) DECODED_KIND_PAIRS(DECODED_ENUM_PAIR, family, op)
-#define DECODED_ENUM_NAMED_PAIRS(family, op) DECODED_NAMED_PAIRS(DECODED_ENUM_PAIR, family, op)
-#define DECODED_ENUM_KINDS(family, op) DECODED_KINDS(DECODED_ENUM_ONE, family, op)
-#define DECODED_ENUM_NAMED(family, op) DECODED_NAMED(DECODED_ENUM_ONE, family, op)
+// The kinds of the third operand, for the first two (a, b).
+#define DECODED_THIRD_NONE(M, family, op, a, b) M(family, op, a, b, none)
+#define DECODED_THIRD_STORES(M, family, op, a, b) \
+    M(family, op, a, b, local) M(family, op, a, b, stack) M(family, op, a, b, global)
+#define DECODED_THIRD_ALL(M, family, op, a, b) \
+    M(family, op, a, b, constant) M(family, op, a, b, local) M(family, op, a, b, stack) M(family, op, a, b, global)
+// The kinds of the first two: each of four; a variable that the first names (a local or a
+// global) and the second of each kind; one of each kind; a named variable alone.
+#define DECODED_BY_PAIR(THIRD, M, family, op)                                                 \
+    THIRD(M, family, op, constant, constant) THIRD(M, family, op, constant, local)           \
+    THIRD(M, family, op, constant, stack) THIRD(M, family, op, constant, global)             \
+    THIRD(M, family, op, local, constant) THIRD(M, family, op, local, local)                 \
+    THIRD(M, family, op, local, stack) THIRD(M, family, op, local, global)                   \
+    THIRD(M, family, op, stack, constant) THIRD(M, family, op, stack, local)                 \
+    THIRD(M, family, op, stack, stack) THIRD(M, family, op, stack, global)                   \
+    THIRD(M, family, op, global, constant) THIRD(M, family, op, global, local)               \
+    THIRD(M, family, op, global, stack) THIRD(M, family, op, global, global)
+#define DECODED_BY_NAMED(THIRD, M, family, op)                                                \
+    THIRD(M, family, op, local, constant) THIRD(M, family, op, local, local)                 \
+    THIRD(M, family, op, local, stack) THIRD(M, family, op, local, global)                   \
+    THIRD(M, family, op, global, constant) THIRD(M, family, op, global, local)               \
+    THIRD(M, family, op, global, stack) THIRD(M, family, op, global, global)
+#define DECODED_BY_ONE(THIRD, M, family, op)                                                  \
+    THIRD(M, family, op, constant, none) THIRD(M, family, op, local, none)                   \
+    THIRD(M, family, op, stack, none) THIRD(M, family, op, global, none)
+#define DECODED_BY_NAMED_ONE(THIRD, M, family, op) \
+    THIRD(M, family, op, local, none) THIRD(M, family, op, global, none)
+// Expands M(family, op, a, b, c) for each specialisation of the operation.
+#define DECODED_SPECIALISATIONS(M, by, third, family, op) DECODED_BY_##by(DECODED_THIRD_##third, M, family, op)
+
+#define DECODED_ENUM_NAME(family, op, a, b, c) decoded_##op##_##a##_##b##_##c,
+#define DECODED_ENUM_OP(by, third, family, op) DECODED_SPECIALISATIONS(DECODED_ENUM_NAME, by, third, family, op)
 #define DECODED_ENUM_SINGLE(op) decoded_##op,
-enum DecodedOperation : int {
-    DECODED_OPERATIONS(DECODED_ENUM_PAIRS, DECODED_ENUM_NAMED_PAIRS, DECODED_ENUM_KINDS, DECODED_ENUM_NAMED,
-                       DECODED_ENUM_SINGLE)
-    decoded_operation_count
-};
+enum DecodedOperation : int { DECODED_OPERATIONS(DECODED_ENUM_OP, DECODED_ENUM_SINGLE) decoded_operation_count };
 #undef DECODED_ENUM_SINGLE
-#undef DECODED_ENUM_NAMED
-#undef DECODED_ENUM_KINDS
-#undef DECODED_ENUM_NAMED_PAIRS
-#undef DECODED_ENUM_PAIRS
-#undef DECODED_ENUM_ONE
-#undef DECODED_ENUM_PAIR
+#undef DECODED_ENUM_OP
+#undef DECODED_ENUM_NAME
 
 // The dispatch loop's labels, in the order of DecodedOperation; set by the loop before it
 // decodes anything.

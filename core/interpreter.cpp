@@ -377,7 +377,7 @@ ALWAYS_INLINE void decode_two_operand_variable_form(Registers& regs, const zbyte
 template <OperandKind kind>
 ALWAYS_INLINE zword decoded_operand(Registers& regs, zword operand) {
     if constexpr (kind == kind_constant) return operand;
-    else if constexpr (kind == kind_local) return local_variable(regs, operand);
+    else if constexpr (kind == kind_local) return regs.locals[int16_t(operand)];
     else if constexpr (kind == kind_stack) return machine.stack()[regs.sp++];
     else return read_word_at(regs.globals + operand);
 }
@@ -392,16 +392,26 @@ ALWAYS_INLINE zword decoded_operand(Registers& regs, const DecodedInstruction& d
 template <OperandKind... kinds>
 constexpr int stack_pops = (int(kinds == kind_stack) + ... + 0);
 
-// A variable that a decoded instruction names: a local (its number) or a global (its offset).
+// A variable that a decoded instruction names, a local or a global, as an operand gives it.
 template <OperandKind kind>
 ALWAYS_INLINE zword named_value(Registers& regs, zword variable) {
-    if constexpr (kind == kind_local) return local_variable(regs, variable);
-    else return read_word_at(regs.globals + variable);
+    return decoded_operand<kind>(regs, variable);
 }
 template <OperandKind kind>
 ALWAYS_INLINE void set_named(Registers& regs, zword variable, zword value) {
-    if constexpr (kind == kind_local) local_variable(regs, variable) = value;
+    if constexpr (kind == kind_local) regs.locals[int16_t(variable)] = value;
     else write_word_at(regs.globals + variable, value);
+}
+// A result into a store variable of the kind: a local, the stack or a global.
+template <OperandKind kind>
+ALWAYS_INLINE void store_decoded(Registers& regs, zword variable, zword value) {
+    if constexpr (kind == kind_stack) push_value(regs, value);
+    else set_named<kind>(regs, variable, value);
+}
+inline void store_decoded(Registers& regs, int kind, zword variable, zword value) {
+    if (kind == kind_stack) store_decoded<kind_stack>(regs, variable, value);
+    else if (kind == kind_local) store_decoded<kind_local>(regs, variable, value);
+    else store_decoded<kind_global>(regs, variable, value);
 }
 
 }  // namespace
@@ -583,25 +593,33 @@ long instruction_budget = 0;
     if (__builtin_expect(e->target == nullptr, 0)) goto take_unfound_branch;    \
     count_move(regs);                                                            \
     MOVE_TO_DECODED(e->target)
-#define STORE_DECODED(value)                  \
-    store_variable(regs, e->store, (value));  \
+// The result into the store variable, whose kind is store_kind.
+#define STORE_DECODED(value)                                 \
+    store_decoded<store_kind>(regs, e->store, (value));      \
     RUN_NEXT_DECODED
 
-// Two operands of the kinds a and b, in x and y.
-#define DECODED_PAIR_LABEL(family, op, a, b)                          \
-    decoded_##op##_##a##_##b : {                                      \
-        constexpr int pops = stack_pops<kind_##a, kind_##b>;          \
-        TAKE_POPS(pops)                                               \
-        zword x = decoded_operand<kind_##a>(regs, e->operands[0]);    \
-        zword y = decoded_operand<kind_##b>(regs, e->operands[1]);    \
-        DECODED_##family(op)                                          \
+// The label of each specialisation runs DECODED_family(op, a, b, c).
+#define DECODED_LABEL(family, op, a, b, c)       \
+    decoded_##op##_##a##_##b##_##c : {           \
+        DECODED_##family(op, a, b, c)            \
     }
-#define DECODED_branch(op) DECODED_BRANCH(CONDITION_##op)
+// Two operands of the kinds a and b, in x and y.
+#define DECODED_TWO_OPERANDS(a, b)                                            \
+    constexpr int pops = stack_pops<kind_##a, kind_##b>;              \
+    TAKE_POPS(pops)                                                   \
+    zword x = decoded_operand<kind_##a>(regs, e->operands[0]);        \
+    zword y = decoded_operand<kind_##b>(regs, e->operands[1]);
+#define DECODED_branch(op, a, b, c) \
+    DECODED_TWO_OPERANDS(a, b)              \
+    DECODED_BRANCH(CONDITION_##op)
 #define CONDITION_je x == y
 #define CONDITION_jl int16_t(x) < int16_t(y)
 #define CONDITION_jg int16_t(x) > int16_t(y)
 #define CONDITION_test (x & y) == y
-#define DECODED_result(op) RESULT_##op
+#define DECODED_result(op, a, b, c)                  \
+    DECODED_TWO_OPERANDS(a, b)                               \
+    constexpr OperandKind store_kind = kind_##c;     \
+    RESULT_##op
 #define RESULT_or STORE_DECODED(zword(x | y))
 #define RESULT_and STORE_DECODED(zword(x & y))
 #define RESULT_add STORE_DECODED(zword(x + y))
@@ -617,17 +635,39 @@ long instruction_budget = 0;
     STORE_DECODED(zword(int32_t(int16_t(x)) operator int32_t(int16_t(y))))
 #define RESULT_loadw STORE_DECODED(read_word_at(regs.image + zword(x + 2 * y)))
 #define RESULT_loadb STORE_DECODED(regs.image[zword(x + y)])
+// storew and storeb: the array, the index and the value (of the kind c). A store that is
+// not into plain dynamic memory takes the guarded path, from the bytes.
+#define DECODED_put(op, a, b, c)                                                 \
+    constexpr int pops = stack_pops<kind_##a, kind_##b, kind_##c>;               \
+    TAKE_POPS(pops)                                                              \
+    zword array = decoded_operand<kind_##a>(regs, e->operands[0]);               \
+    zword index = decoded_operand<kind_##b>(regs, e->operands[1]);               \
+    zword value = decoded_operand<kind_##c>(regs, e->operands[2]);               \
+    PUT_##op                                                                     \
+    RUN_NEXT_DECODED
+#define PUT_storew                                                                                 \
+    zword address = zword(array + 2 * index);                                                      \
+    if (uint32_t(address) + 1 >= header.dynamic_size || address < header_length || searched_word(address)) { \
+        regs.sp -= pops;                                                                           \
+        goto decoded_undecoded;                                                                    \
+    }                                                                                              \
+    write_word_at(regs.image + address, value);
+#define PUT_storeb                                                                                        \
+    zword address = zword(array + index);                                                                \
+    if (address >= header.dynamic_size || (address < header_length && address != 16) || searched_byte(address)) { \
+        regs.sp -= pops;                                                                                  \
+        goto decoded_undecoded;                                                                           \
+    }                                                                                                     \
+    regs.image[address] = zbyte(value);
 
 // A variable named by the first operand (a local or a global), and y of the kind b.
-#define DECODED_NAMED_PAIR_LABEL(family, op, a, b)                    \
-    decoded_##op##_##a##_##b : {                                      \
-        TAKE_POPS(stack_pops<kind_##b>)                               \
-        zword y = decoded_operand<kind_##b>(regs, e->operands[1]);    \
-        DECODED_##family(op, kind_##a)                                \
-    }
-#define DECODED_step_branch(op, a)                                                 \
-    zword value = zword(named_value<a>(regs, e->operands[0]) STEP_##op);           \
-    set_named<a>(regs, e->operands[0], value);                                     \
+#define NAMED_AND_OPERAND(b)                                          \
+    TAKE_POPS(stack_pops<kind_##b>)                                   \
+    zword y = decoded_operand<kind_##b>(regs, e->operands[1]);
+#define DECODED_step_branch(op, a, b, c)                                           \
+    NAMED_AND_OPERAND(b)                                                           \
+    zword value = zword(named_value<kind_##a>(regs, e->operands[0]) STEP_##op);    \
+    set_named<kind_##a>(regs, e->operands[0], value);                              \
     DECODED_BRANCH(int16_t(value) CHECK_##op int16_t(y))
 #define STEP_inc_chk +1
 #define STEP_dec_chk -1
@@ -635,19 +675,21 @@ long instruction_budget = 0;
 #define STEP_dec -1
 #define CHECK_inc_chk >
 #define CHECK_dec_chk <
-#define DECODED_set(op, a)                     \
-    set_named<a>(regs, e->operands[0], y);     \
+#define DECODED_set(op, a, b, c)                     \
+    NAMED_AND_OPERAND(b)                             \
+    set_named<kind_##a>(regs, e->operands[0], y);    \
     RUN_NEXT_DECODED
 
 // One operand of the kind a, in x.
-#define DECODED_ONE_LABEL(family, op, a)                              \
-    decoded_##op##_##a : {                                            \
-        TAKE_POPS(stack_pops<kind_##a>)                               \
-        zword x = decoded_operand<kind_##a>(regs, e->operands[0]);    \
-        DECODED_##family(op)                                          \
-    }
-#define DECODED_branch_one(op) DECODED_BRANCH(x == 0)
-#define DECODED_give(op) GIVE_##op
+#define DECODED_ONE_OPERAND(a)                                                \
+    TAKE_POPS(stack_pops<kind_##a>)                                   \
+    zword x = decoded_operand<kind_##a>(regs, e->operands[0]);
+#define DECODED_branch_one(op, a, b, c) \
+    DECODED_ONE_OPERAND(a)                      \
+    DECODED_BRANCH(x == 0)
+#define DECODED_give(op, a, b, c) \
+    DECODED_ONE_OPERAND(a)                \
+    GIVE_##op
 #define GIVE_ret                      \
     return_from_routine(regs, x);     \
     NEXT_INSTRUCTION
@@ -656,28 +698,19 @@ long instruction_budget = 0;
     RUN_NEXT_DECODED
 
 // A variable named by the operand, a local or a global.
-#define DECODED_NAMED_LABEL(family, op, a) \
-    decoded_##op##_##a : {                 \
-        DECODED_##family(op, kind_##a)     \
-    }
-#define DECODED_step(op, a)                                                                       \
-    set_named<a>(regs, e->operands[0], zword(named_value<a>(regs, e->operands[0]) STEP_##op));   \
+#define DECODED_step(op, a, b, c)                                                                     \
+    set_named<kind_##a>(regs, e->operands[0], zword(named_value<kind_##a>(regs, e->operands[0]) STEP_##op)); \
     RUN_NEXT_DECODED
-#define DECODED_take(op, a) STORE_DECODED(named_value<a>(regs, e->operands[0]))
+#define DECODED_take(op, a, b, c)                \
+    constexpr OperandKind store_kind = kind_##c; \
+    STORE_DECODED(named_value<kind_##a>(regs, e->operands[0]))
 
-#define DECODED_PAIR_LABELS(family, op) DECODED_KIND_PAIRS(DECODED_PAIR_LABEL, family, op)
-#define DECODED_NAMED_PAIR_LABELS(family, op) DECODED_NAMED_PAIRS(DECODED_NAMED_PAIR_LABEL, family, op)
-#define DECODED_ONE_LABELS(family, op) DECODED_KINDS(DECODED_ONE_LABEL, family, op)
-#define DECODED_NAMED_LABELS(family, op) DECODED_NAMED(DECODED_NAMED_LABEL, family, op)
+#define DECODED_LABELS(by, third, family, op) DECODED_SPECIALISATIONS(DECODED_LABEL, by, third, family, op)
 #define DECODED_WRITTEN_OUT(op)
 
 // The table of the labels, in the order of DecodedOperation.
-#define DECODED_PAIR_ADDRESS(family, op, a, b) &&decoded_##op##_##a##_##b,
-#define DECODED_ONE_ADDRESS(family, op, a) &&decoded_##op##_##a,
-#define DECODED_PAIR_ADDRESSES(family, op) DECODED_KIND_PAIRS(DECODED_PAIR_ADDRESS, family, op)
-#define DECODED_NAMED_PAIR_ADDRESSES(family, op) DECODED_NAMED_PAIRS(DECODED_PAIR_ADDRESS, family, op)
-#define DECODED_ONE_ADDRESSES(family, op) DECODED_KINDS(DECODED_ONE_ADDRESS, family, op)
-#define DECODED_NAMED_ADDRESSES(family, op) DECODED_NAMED(DECODED_ONE_ADDRESS, family, op)
+#define DECODED_ADDRESS(family, op, a, b, c) &&decoded_##op##_##a##_##b##_##c,
+#define DECODED_ADDRESSES(by, third, family, op) DECODED_SPECIALISATIONS(DECODED_ADDRESS, by, third, family, op)
 #define DECODED_SINGLE_ADDRESS(op) &&decoded_##op,
 
 namespace {
@@ -719,8 +752,7 @@ bool run_slice() {
     checking_labels = bound_first_labels;
     dispatch_labels = story_tail_written ? bound_first_labels : opcode_labels;
     static const void* const operation_labels[decoded_operation_count] = {
-        DECODED_OPERATIONS(DECODED_PAIR_ADDRESSES, DECODED_NAMED_PAIR_ADDRESSES, DECODED_ONE_ADDRESSES,
-                           DECODED_NAMED_ADDRESSES, DECODED_SINGLE_ADDRESS)
+        DECODED_OPERATIONS(DECODED_ADDRESSES, DECODED_SINGLE_ADDRESS)
     };
     if (decoded_labels != operation_labels) {
         decoded_labels = operation_labels;
@@ -764,8 +796,7 @@ bound_first:
     EACH_SLOT_0_31(TWO_OPERAND_VARIABLE, two_var)
     EACH_SLOT_0_31(VARIABLE, var)
 #ifndef TELLMOOR_SWITCH_DISPATCH
-    DECODED_OPERATIONS(DECODED_PAIR_LABELS, DECODED_NAMED_PAIR_LABELS, DECODED_ONE_LABELS, DECODED_NAMED_LABELS,
-                       DECODED_WRITTEN_OUT)
+    DECODED_OPERATIONS(DECODED_LABELS, DECODED_WRITTEN_OUT)
 decoded_undecoded:
     regs.pc = e->pc;
     code = regs.image + regs.pc;
@@ -809,35 +840,11 @@ decoded_call: {
     for (int n = 0; n < e->count; ++n) values[n] = decoded_operand(regs, *e, n);
     regs.pc = e->target_pc;
     if (values[0] == 0) {
-        if (e->call_type == call_store) store_variable(regs, e->store, 0);
+        if (e->store_kind != kind_constant) store_decoded(regs, e->store_kind, e->store, 0);
         RUN_NEXT_DECODED
     }
-    push_frame(regs, values[0], e->count - 1, values + 1, e->call_type);
+    push_frame(regs, values[0], e->count - 1, values + 1, e->store_kind != kind_constant ? call_store : call_discard);
     NEXT_INSTRUCTION
-}
-decoded_storew: {
-    if (regs.sp + e->pops > regs.evaluation_base) goto decoded_undecoded;
-    zword array = decoded_operand(regs, *e, 0), index = decoded_operand(regs, *e, 1);
-    zword value = decoded_operand(regs, *e, 2);
-    zword address = zword(array + 2 * index);
-    if (uint32_t(address) + 1 >= header.dynamic_size || address < header_length || searched_word(address)) {
-        regs.sp -= e->pops;
-        goto decoded_undecoded;
-    }
-    write_word_at(regs.image + address, value);
-    RUN_NEXT_DECODED
-}
-decoded_storeb: {
-    if (regs.sp + e->pops > regs.evaluation_base) goto decoded_undecoded;
-    zword array = decoded_operand(regs, *e, 0), index = decoded_operand(regs, *e, 1);
-    zword value = decoded_operand(regs, *e, 2);
-    zword address = zword(array + index);
-    if (address >= header.dynamic_size || (address < header_length && address != 16) || searched_byte(address)) {
-        regs.sp -= e->pops;
-        goto decoded_undecoded;
-    }
-    regs.image[address] = zbyte(value);
-    RUN_NEXT_DECODED
 }
 take_unfound_branch:
     if (e->returns) {

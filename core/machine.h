@@ -178,6 +178,7 @@ struct Registers {
     uint32_t sp;
     uint32_t fp;
     uint32_t evaluation_base;  // frame_base(fp), kept with fp: a pop tests sp against it alone
+    zword* locals;             // where local 0 would lie: local n is locals[-n] (kept with fp)
     // The current instruction's operands and their count: the loop's own, given to `machine`
     // for the handlers that work there. The loop indexes them by constants only, and every
     // instruction sets each one that may be read, so they can live in processor registers.
@@ -208,6 +209,7 @@ ALWAYS_INLINE void enter_frame(MachineState& state, uint32_t fp) { state.fp = fp
 ALWAYS_INLINE void enter_frame(Registers& regs, uint32_t fp) {
     regs.fp = fp;
     regs.evaluation_base = frame_base(fp);
+    regs.locals = machine.stack_room + stack_floor + fp;
 }
 
 // Memory or the stack was replaced (load, restart, restore, undo): what was learnt from the
@@ -307,10 +309,8 @@ ALWAYS_INLINE bool is_local(int variable) { return __builtin_expect(unsigned(var
 
 // Local n (1..15) of the current frame: fp is at most stack_size, and the index counts from
 // the floor, so it is never below 0.
-template <class State>
-ALWAYS_INLINE zword& local_variable(State& regs, int n) {
-    return machine.stack_room[regs.fp + stack_floor - n];
-}
+inline zword& local_variable(MachineState& state, int n) { return state.stack_room[state.fp + stack_floor - n]; }
+ALWAYS_INLINE zword& local_variable(Registers& regs, int n) { return regs.locals[-n]; }
 // Global variable v (16..255), a big-endian word.
 template <class State>
 ALWAYS_INLINE zbyte* global_variable(State& regs, int v) { return globals_of(regs) + 2 * unsigned(v - 16); }

@@ -88,10 +88,14 @@ TEST_F(DecodedCode, DoesWhatTheBytesDo) {
             SCOPED_TRACE(std::string(snippet.name) + (ignore ? ", errors ignored" : ""));
             user_options.ignore_errors = ignore;
             Outcome bytes = run_from(snippet, in_dynamic_memory);
-            if (story_image) EXPECT_EQ(decoded_routine_start(in_dynamic_memory), &undecodable);
+            if (story_image) {
+                EXPECT_EQ(decoded_routine_start(in_dynamic_memory), &undecodable);
+            }
             Outcome decoded = run_from(snippet, in_code);
-            const DecodedInstruction* start = story_image ? decoded_routine_start(in_code) : nullptr;
-            if (story_image) EXPECT_TRUE(start && start != &undecodable);
+            if (story_image) {
+                const DecodedInstruction* start = decoded_routine_start(in_code);
+                EXPECT_TRUE(start && start != &undecodable);
+            }
             EXPECT_EQ(int(decoded.end), int(bytes.end));
             EXPECT_EQ(decoded.fatal, bytes.fatal);
             EXPECT_EQ(decoded.output, bytes.output);
