@@ -218,10 +218,9 @@ private:
         take_operands(read_.count);
         decoded_.target_pc = uint32_t(read_.at - story_image);
         if (call_type == call_store) take_store();
-        return {decoded_call};
+        return {decoded_call_1 + read_.count - 1};
     }
     Decoding returns(int operation) { return {operation, false}; }
-
     Decoding two_operands() {
         int n = read_.number;
         if (n == 25 || n == 26) return call(n == 25 ? call_store : call_discard);

@@ -52,7 +52,7 @@ struct DecodedInstruction {
     OP(ONE, NONE, give, push) OP(NAMED_ONE, NONE, step, inc) OP(NAMED_ONE, NONE, step, dec) \
     OP(NAMED_ONE, STORES, take, load)                                                        \
     SINGLE(undecoded) SINGLE(bytes) SINGLE(link) SINGLE(leave) SINGLE(jump) SINGLE(rtrue)    \
-    SINGLE(rfalse) SINGLE(ret_popped) SINGLE(call)
+    SINGLE(rfalse) SINGLE(ret_popped) SINGLE(call_1) SINGLE(call_2) SINGLE(call_3) SINGLE(call_4)
 
 // The kinds of the third operand, for the first two (a, b).
 #define DECODED_THIRD_NONE(M, family, op, a, b) M(family, op, a, b, none)

@@ -389,6 +389,15 @@ ALWAYS_INLINE zword decoded_operand(Registers& regs, const DecodedInstruction& d
     default: return decoded_operand<kind_global>(regs, decoded.operands[n]);
     }
 }
+// The first count operands, in order.
+// The first count operands, in order.
+template <int count>
+ALWAYS_INLINE void read_decoded_operands(Registers& regs, const DecodedInstruction& decoded, zword* values) {
+    values[0] = decoded_operand(regs, decoded, 0);
+    if constexpr (count > 1) values[1] = decoded_operand(regs, decoded, 1);
+    if constexpr (count > 2) values[2] = decoded_operand(regs, decoded, 2);
+    if constexpr (count > 3) values[3] = decoded_operand(regs, decoded, 3);
+}
 template <OperandKind... kinds>
 constexpr int stack_pops = (int(kinds == kind_stack) + ... + 0);
 
@@ -705,6 +714,22 @@ long instruction_budget = 0;
     constexpr OperandKind store_kind = kind_##c; \
     STORE_DECODED(named_value<kind_##a>(regs, e->operands[0]))
 
+// A call with the routine and count - 1 arguments.
+#define DECODED_CALL(count)                                                                       \
+    decoded_call_##count : {                                                                      \
+        if (regs.sp + e->pops > regs.evaluation_base) goto decoded_undecoded;                     \
+        zword values[8];  /* as many as push_frame may read */                                    \
+        read_decoded_operands<count>(regs, *e, values);                                           \
+        regs.pc = e->target_pc;                                                                   \
+        bool stores = e->store_kind != kind_constant;                                             \
+        if (values[0] == 0) {                                                                     \
+            if (stores) store_decoded(regs, e->store_kind, e->store, 0);                          \
+            RUN_NEXT_DECODED                                                                      \
+        }                                                                                         \
+        push_frame(regs, values[0], count - 1, values + 1, stores ? call_store : call_discard);   \
+        NEXT_INSTRUCTION                                                                          \
+    }
+
 #define DECODED_LABELS(by, third, family, op) DECODED_SPECIALISATIONS(DECODED_LABEL, by, third, family, op)
 #define DECODED_WRITTEN_OUT(op)
 
@@ -834,18 +859,10 @@ decoded_ret_popped:
     TAKE_POPS(1)
     return_from_routine(regs, machine.stack()[regs.sp++]);
     NEXT_INSTRUCTION
-decoded_call: {
-    if (regs.sp + e->pops > regs.evaluation_base) goto decoded_undecoded;
-    zword values[8];  // as many as push_frame may read
-    for (int n = 0; n < e->count; ++n) values[n] = decoded_operand(regs, *e, n);
-    regs.pc = e->target_pc;
-    if (values[0] == 0) {
-        if (e->store_kind != kind_constant) store_decoded(regs, e->store_kind, e->store, 0);
-        RUN_NEXT_DECODED
-    }
-    push_frame(regs, values[0], e->count - 1, values + 1, e->store_kind != kind_constant ? call_store : call_discard);
-    NEXT_INSTRUCTION
-}
+    DECODED_CALL(1)
+    DECODED_CALL(2)
+    DECODED_CALL(3)
+    DECODED_CALL(4)
 take_unfound_branch:
     if (e->returns) {
         return_from_routine(regs, zword(e->returns - 1));
