@@ -213,12 +213,19 @@ private:
         int index = kind(0) == kind_global;
         return {stores ? first + 3 * index + take_store() : first + index};
     }
+    // A routine given as a constant that is not 0, with up to three arguments, has labels
+    // of its own.
     Decoding call(int call_type) {
-        if (read_.count == 0) return {};
-        take_operands(read_.count);
+        int count = read_.count;
+        if (count == 0) return {};
+        take_operands(count);
         decoded_.target_pc = uint32_t(read_.at - story_image);
         if (call_type == call_store) take_store();
-        return {decoded_call_1 + read_.count - 1};
+        if (kind(0) != kind_constant || decoded_.operands[0] == 0) return {decoded_call_1 + count - 1};
+        if (count == 1) return {decoded_call_constant_0};
+        if (count == 2) return {decoded_call_constant_1_constant_none_none + kind(1)};
+        if (count == 3) return {decoded_call_constant_2_constant_constant_none + 4 * kind(1) + kind(2)};
+        return {decoded_call_constant_3_constant_constant_constant + 16 * kind(1) + 4 * kind(2) + kind(3)};
     }
     Decoding returns(int operation) { return {operation, false}; }
     Decoding two_operands() {

@@ -22,6 +22,7 @@ struct DecodedInstruction {
     const void* label;  // the dispatch loop's label that runs it
     // The instruction that a taken branch or a jump leads to, once found; for a link, the
     // instruction that this run of code runs into.
+    // For a call to a constant routine, the routine's first instruction, once found.
     DecodedInstruction* target;
     uint32_t pc;         // the address of its opcode byte
     uint32_t target_pc;  // a branch's or jump's target; for a call, the address after its operands
@@ -50,8 +51,9 @@ struct DecodedInstruction {
     OP(NAMED, NONE, step_branch, inc_chk) OP(NAMED, NONE, step_branch, dec_chk)             \
     OP(NAMED, NONE, set, store) OP(ONE, NONE, branch_one, jz) OP(ONE, NONE, give, ret)     \
     OP(ONE, NONE, give, push) OP(NAMED_ONE, NONE, step, inc) OP(NAMED_ONE, NONE, step, dec) \
-    OP(NAMED_ONE, STORES, take, load)                                                        \
-    SINGLE(undecoded) SINGLE(bytes) SINGLE(link) SINGLE(leave) SINGLE(jump) SINGLE(rtrue)    \
+    OP(NAMED_ONE, STORES, take, load) OP(ONE, NONE, call_constant, call_constant_1)         \
+    OP(PAIR, NONE, call_constant, call_constant_2) OP(PAIR, ALL, call_constant, call_constant_3) \
+    SINGLE(call_constant_0) SINGLE(undecoded) SINGLE(bytes) SINGLE(link) SINGLE(leave) SINGLE(jump) SINGLE(rtrue)    \
     SINGLE(rfalse) SINGLE(ret_popped) SINGLE(call_1) SINGLE(call_2) SINGLE(call_3) SINGLE(call_4)
 
 // The kinds of the third operand, for the first two (a, b).

@@ -730,6 +730,35 @@ long instruction_budget = 0;
         NEXT_INSTRUCTION                                                                          \
     }
 
+// A call to the constant routine in the first operand with the arguments a and b (or none).
+// Once the routine's first instruction has been found it is kept.
+#define DECODED_call_constant(op, a, b, c) CALL_##op(a, b, c)
+#define CALL_call_constant_1(a, b, c)                                            \
+    TAKE_POPS(stack_pops<kind_##a>)                                             \
+    zword arguments[8];  /* as many as push_frame may read */                  \
+    arguments[0] = decoded_operand<kind_##a>(regs, e->operands[1]);             \
+    CALL_CONSTANT_ROUTINE(1)
+#define CALL_call_constant_2(a, b, c)                                            \
+    TAKE_POPS((stack_pops<kind_##a, kind_##b>))                                 \
+    zword arguments[8];                                                         \
+    arguments[0] = decoded_operand<kind_##a>(regs, e->operands[1]);             \
+    arguments[1] = decoded_operand<kind_##b>(regs, e->operands[2]);             \
+    CALL_CONSTANT_ROUTINE(2)
+#define CALL_call_constant_3(a, b, c)                                           \
+    TAKE_POPS((stack_pops<kind_##a, kind_##b, kind_##c>))                       \
+    zword arguments[8];                                                         \
+    arguments[0] = decoded_operand<kind_##a>(regs, e->operands[1]);             \
+    arguments[1] = decoded_operand<kind_##b>(regs, e->operands[2]);             \
+    arguments[2] = decoded_operand<kind_##c>(regs, e->operands[3]);             \
+    CALL_CONSTANT_ROUTINE(3)
+#define CALL_CONSTANT_ROUTINE(count)                                                                            \
+    regs.pc = e->target_pc;                                                                                     \
+    if (!push_frame(regs, e->operands[0], count, arguments, e->store_kind != kind_constant ? call_store : call_discard)) { \
+        NEXT_INSTRUCTION                                                                                        \
+    }                                                                                                           \
+    if (__builtin_expect(e->target == nullptr, 0)) goto find_target_at_pc;                                      \
+    MOVE_TO_DECODED(e->target)
+
 #define DECODED_LABELS(by, third, family, op) DECODED_SPECIALISATIONS(DECODED_LABEL, by, third, family, op)
 #define DECODED_WRITTEN_OUT(op)
 
@@ -859,6 +888,10 @@ decoded_ret_popped:
     TAKE_POPS(1)
     return_from_routine(regs, machine.stack()[regs.sp++]);
     NEXT_INSTRUCTION
+decoded_call_constant_0: {
+    zword arguments[8];
+    CALL_CONSTANT_ROUTINE(0)
+}
     DECODED_CALL(1)
     DECODED_CALL(2)
     DECODED_CALL(3)
@@ -870,8 +903,10 @@ take_unfound_branch:
     }
     count_move(regs);
 find_target:
-    // The first time a branch or jump is taken, or each time it leads to undecodable code.
+    // The first time a branch or jump is taken or a routine called, or each time it leads to
+    // undecodable code.
     regs.pc = e->target_pc;
+find_target_at_pc:
     if (decoded_at(regs.pc) == &undecodable) {
         SPEND_BUDGET
         GOTO_IF_OUTSIDE_BOUND(regs.pc, stop)
