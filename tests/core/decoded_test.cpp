@@ -9,6 +9,9 @@ namespace {
 // Where a routine runs from its bytes (inside dynamic memory) and where it is decoded.
 constexpr uint32_t in_dynamic_memory = 0x600;
 constexpr uint32_t in_code = 0x2000;
+// A routine that the snippets call: it returns its first local less its second plus its third.
+constexpr uint32_t helper = 0x3000;
+constexpr int helper_packed = helper / 4;
 
 struct Outcome {
     RunEnd end;
@@ -56,6 +59,14 @@ const Snippet snippets[] = {
      op1(5, small(1)) + op1(6, small(g0)) + op1(14, small(1)) + Code{g1} + op2(13, small(g2), var(1)) +
          op1(14, small(sp_var)) + Code{g3} + op0(0)},
     {"a stack overflow", opv(8, {small(1)}) + op1(12, large(-3 + 2 - 3))},
+    {"calls with arguments of each kind",
+     opv(8, {small(40)}) + op2(13, small(g0), small(7)) + op2(13, small(1), small(100)) +
+         opv(0, {large(helper_packed), var(1), var(sp_var), var(g0)}) + Code{g1} +
+         op2(25, large(helper_packed), small(9)) + Code{g2} + opv(25, {large(helper_packed), var(g0), var(g0)}) +
+         op2(16, large(helper_packed), var(1)) + Code{g3} + opv(8, {small(0)}) +
+         opv(0, {var(sp_var), small(1)}) + Code{g3} +
+         opv(12, {large(helper_packed), small(1), small(2), small(3), small(4), small(5), small(6), small(7)}) +
+         Code{2} + op1(11, var(2))},
 };
 
 // The routine's first instruction, as the dispatch loop found it.
@@ -70,6 +81,7 @@ protected:
     Outcome run_from(const Snippet& snippet, uint32_t address) {
         StoryBuilder story(5);
         zword routine = story.routine(address, 2, snippet.body);
+        story.routine(helper, 3, op2(21, var(1), var(2)) + Code{sp_var} + op2(20, var(sp_var), var(3)) + Code{sp_var} + op0(8));
         story.code(opv(0, {large(routine)}) + Code{sp_var} + quit);
         story.byte(0x400, 16);  // not a routine: more than 15 locals
         Outcome outcome;
