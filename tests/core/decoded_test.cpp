@@ -60,8 +60,8 @@ const Snippet snippets[] = {
          op1(14, small(sp_var)) + Code{g3} + op0(0)},
     {"a stack overflow", opv(8, {small(1)}) + op1(12, large(-3 + 2 - 3))},
     {"calls with arguments of each kind",
-     opv(8, {small(40)}) + op2(13, small(g0), small(7)) + op2(13, small(1), small(100)) +
-         opv(0, {large(helper_packed), var(1), var(sp_var), var(g0)}) + Code{g1} +
+     opv(8, {small(40)}) + op2(13, small(g0), small(7)) + op2(13, small(g2), small(5)) +
+         op2(13, small(1), small(100)) + opv(0, {large(helper_packed), var(1), var(sp_var), var(g2)}) + Code{g1} +
          op2(25, large(helper_packed), small(9)) + Code{g2} + opv(25, {large(helper_packed), var(g0), var(g0)}) +
          op2(16, large(helper_packed), var(1)) + Code{g3} + opv(8, {small(0)}) +
          opv(0, {var(sp_var), small(1)}) + Code{g3} +
