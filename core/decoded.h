@@ -39,27 +39,29 @@ struct DecodedInstruction {
 // The operations that decoded instructions are run by. Each is specialised for the kinds of
 // up to three of its operands, `none` where it has fewer: OP(BY, THIRD, family, op) gives
 // the kinds of the first two (BY), and for each of those the kinds of the third (THIRD),
-// which for an instruction that stores is the kind of its store variable. Kinds go in the
-// order of OperandKind.
-#define DECODED_OPERATIONS(OP, SINGLE)                                                       \
-    OP(PAIR, NONE, branch, je) OP(PAIR, NONE, branch, jl) OP(PAIR, NONE, branch, jg)        \
-    OP(PAIR, NONE, branch, test) OP(PAIR, STORES, result, or) OP(PAIR, STORES, result, and) \
-    OP(PAIR, STORES, result, add) OP(PAIR, STORES, result, sub)                             \
-    OP(PAIR, STORES, result, mul) OP(PAIR, STORES, result, div)                             \
-    OP(PAIR, STORES, result, mod) OP(PAIR, STORES, result, loadw)                           \
-    OP(PAIR, STORES, result, loadb) OP(PAIR, ALL, put, storew) OP(PAIR, ALL, put, storeb)   \
-    OP(NAMED, NONE, step_branch, inc_chk) OP(NAMED, NONE, step_branch, dec_chk)             \
-    OP(NAMED, NONE, set, store) OP(ONE, NONE, branch_one, jz) OP(ONE, NONE, give, ret)     \
-    OP(ONE, NONE, give, push) OP(NAMED_ONE, NONE, step, inc) OP(NAMED_ONE, NONE, step, dec) \
-    OP(NAMED_ONE, STORES, take, load) OP(ONE, NONE, call_constant, call_constant_1)         \
+// which for an instruction that stores is the kind of its store variable, and for one that
+// branches the direction of the branch. Kinds go in the order of OperandKind.
+#define DECODED_OPERATIONS(OP, SINGLE)                                                           \
+    OP(PAIR, DIRECTIONS, branch, je) OP(PAIR, DIRECTIONS, branch, jl)                           \
+    OP(PAIR, DIRECTIONS, branch, jg) OP(PAIR, DIRECTIONS, branch, test)                         \
+    OP(PAIR, STORES, result, or) OP(PAIR, STORES, result, and) OP(PAIR, STORES, result, add)    \
+    OP(PAIR, STORES, result, sub) OP(PAIR, STORES, result, mul) OP(PAIR, STORES, result, div)   \
+    OP(PAIR, STORES, result, mod) OP(PAIR, STORES, result, loadw)                               \
+    OP(PAIR, STORES, result, loadb) OP(PAIR, ALL, put, storew) OP(PAIR, ALL, put, storeb)       \
+    OP(NAMED, DIRECTIONS, step_branch, inc_chk) OP(NAMED, DIRECTIONS, step_branch, dec_chk)     \
+    OP(NAMED, NONE, set, store) OP(ONE, DIRECTIONS, branch_one, jz) OP(ONE, NONE, give, ret)    \
+    OP(ONE, NONE, give, push) OP(NAMED_ONE, NONE, step, inc) OP(NAMED_ONE, NONE, step, dec)     \
+    OP(NAMED_ONE, STORES, take, load) OP(ONE, NONE, call_constant, call_constant_1)             \
     OP(PAIR, NONE, call_constant, call_constant_2) OP(PAIR, ALL, call_constant, call_constant_3) \
-    SINGLE(call_constant_0) SINGLE(undecoded) SINGLE(bytes) SINGLE(link) SINGLE(leave) SINGLE(jump) SINGLE(rtrue)    \
-    SINGLE(rfalse) SINGLE(ret_popped) SINGLE(call_1) SINGLE(call_2) SINGLE(call_3) SINGLE(call_4)
+    SINGLE(call_constant_0) SINGLE(undecoded) SINGLE(bytes) SINGLE(link) SINGLE(leave)          \
+    SINGLE(jump_forward) SINGLE(jump_backward) SINGLE(rtrue) SINGLE(rfalse) SINGLE(ret_popped)  \
+    SINGLE(call_1) SINGLE(call_2) SINGLE(call_3) SINGLE(call_4)
 
 // The kinds of the third operand, for the first two (a, b).
 #define DECODED_THIRD_NONE(M, family, op, a, b) M(family, op, a, b, none)
 #define DECODED_THIRD_STORES(M, family, op, a, b) \
     M(family, op, a, b, local) M(family, op, a, b, stack) M(family, op, a, b, global)
+#define DECODED_THIRD_DIRECTIONS(M, family, op, a, b) M(family, op, a, b, forward) M(family, op, a, b, backward)
 #define DECODED_THIRD_ALL(M, family, op, a, b) \
     M(family, op, a, b, constant) M(family, op, a, b, local) M(family, op, a, b, stack) M(family, op, a, b, global)
 // The kinds of the first two: each of four; a variable that the first names (a local or a

@@ -563,7 +563,8 @@ long instruction_budget = 0;
 
 // Decoded instructions (see decoded.h) run at labels of their own, with `e` the one that
 // runs. One that only runs on goes on to the next in its run of code; one that moves control
-// goes on where it leads, after the test of the bound, which is then 0 or the story's size.
+// goes on where it leads. A call, a return, and a branch or jump back test the bound first,
+// which is then 0 or the story's size: every loop makes one of them.
 // A decoded instruction that cannot run as decoded (a pop would underflow, a store needs the
 // guarded path, a division is by zero) runs from its bytes instead, its pops undone.
 #ifdef TELLMOOR_INSTRUCTION_BUDGET
@@ -593,16 +594,28 @@ long instruction_budget = 0;
         }                                                            \
         goto* e->label;                                              \
     }
+#define GO_ON_TO_DECODED(to) \
+    {                        \
+        e = (to);            \
+        SPEND_DECODED(e)     \
+        goto* e->label;      \
+    }
 #define TAKE_POPS(count)                                                           \
     if constexpr ((count) > 0) {                                                   \
         if (regs.sp + uint32_t(count) > regs.evaluation_base) goto decoded_undecoded; \
     }
-#define DECODED_BRANCH(condition)                                                \
+// A branch forward goes straight on where it leads; one back also counts as a move and tests
+// the bound (see DecodedInstruction). A branch that returns, or one not taken before, takes
+// the slow path.
+#define DECODED_BRANCH_forward(condition)                                        \
+    if (int(bool(condition)) != e->sense) RUN_NEXT_DECODED                      \
+    if (__builtin_expect(e->target == nullptr, 0)) goto take_unfound_branch;    \
+    GO_ON_TO_DECODED(e->target)
+#define DECODED_BRANCH_backward(condition)                                       \
     if (int(bool(condition)) != e->sense) RUN_NEXT_DECODED                      \
     if (__builtin_expect(e->target == nullptr, 0)) goto take_unfound_branch;    \
     count_move(regs);                                                            \
     MOVE_TO_DECODED(e->target)
-// The result into the store variable, whose kind is store_kind.
 #define STORE_DECODED(value)                                 \
     store_decoded<store_kind>(regs, e->store, (value));      \
     RUN_NEXT_DECODED
@@ -620,7 +633,7 @@ long instruction_budget = 0;
     zword y = decoded_operand<kind_##b>(regs, e->operands[1]);
 #define DECODED_branch(op, a, b, c) \
     DECODED_TWO_OPERANDS(a, b)              \
-    DECODED_BRANCH(CONDITION_##op)
+    DECODED_BRANCH_##c(CONDITION_##op)
 #define CONDITION_je x == y
 #define CONDITION_jl int16_t(x) < int16_t(y)
 #define CONDITION_jg int16_t(x) > int16_t(y)
@@ -677,7 +690,7 @@ long instruction_budget = 0;
     NAMED_AND_OPERAND(b)                                                           \
     zword value = zword(named_value<kind_##a>(regs, e->operands[0]) STEP_##op);    \
     set_named<kind_##a>(regs, e->operands[0], value);                              \
-    DECODED_BRANCH(int16_t(value) CHECK_##op int16_t(y))
+    DECODED_BRANCH_##c(int16_t(value) CHECK_##op int16_t(y))
 #define STEP_inc_chk +1
 #define STEP_dec_chk -1
 #define STEP_inc +1
@@ -695,7 +708,7 @@ long instruction_budget = 0;
     zword x = decoded_operand<kind_##a>(regs, e->operands[0]);
 #define DECODED_branch_one(op, a, b, c) \
     DECODED_ONE_OPERAND(a)                      \
-    DECODED_BRANCH(x == 0)
+    DECODED_BRANCH_##c(x == 0)
 #define DECODED_give(op, a, b, c) \
     DECODED_ONE_OPERAND(a)                \
     GIVE_##op
@@ -874,7 +887,10 @@ decoded_leave:
         e = next;
         goto* e->label;
     }
-decoded_jump:
+decoded_jump_forward:
+    if (__builtin_expect(e->target == nullptr, 0)) goto find_target;
+    GO_ON_TO_DECODED(e->target)
+decoded_jump_backward:
     count_move(regs);
     if (__builtin_expect(e->target == nullptr, 0)) goto find_target;
     MOVE_TO_DECODED(e->target)
