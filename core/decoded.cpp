@@ -152,6 +152,7 @@ public:
 private:
     DecodedInstruction& decoded_;
     ReadInstruction& read_;
+    int sense_ = 0;  // a branch is taken when its condition is this
 
     void take_operands(int count) {
         decoded_.count = zbyte(count);
@@ -174,7 +175,7 @@ private:
     bool take_branch() {
         const zbyte* at = read_.at;
         bool one_byte = at[0] & 0x40;
-        decoded_.sense = at[0] >> 7;
+        sense_ = at[0] >> 7;
         std::ptrdiff_t offset = one_byte ? at[0] & 0x3F : std::ptrdiff_t(int16_t(uint16_t(read_word_at(at) << 2))) >> 2;
         read_.at += one_byte ? 1 : 2;
         if (size_t(offset) <= 1) {
@@ -192,11 +193,13 @@ private:
     // Whether a branch or jump leads back, to this instruction or before it: only those and
     // calls count towards the slice and test the bound, as every loop makes one of them.
     int backward() const { return decoded_.returns == 0 && decoded_.target_pc <= decoded_.pc; }
+    // Which of a branch's four operations: the condition it branches on, its direction.
+    int branch_variant() const { return 2 * backward() + sense_; }
     // je, jl, jg, test.
     Decoding branching_pair(int first) {
         take_operands(2);
         if (!take_branch()) return {};
-        return {first + 2 * (4 * kind(0) + kind(1)) + backward()};
+        return {first + 4 * (4 * kind(0) + kind(1)) + branch_variant()};
     }
     Decoding storing_pair(int first) {
         take_operands(2);
@@ -210,7 +213,7 @@ private:
         int index = 4 * (kind(0) == kind_global) + kind(1);
         if (!branches) return {first + index};
         if (!take_branch()) return {};
-        return {first + 2 * index + backward()};
+        return {first + 4 * index + branch_variant()};
     }
     Decoding named_one(int first, bool stores) {
         if (!names_variable(read_.operands[0])) return {};
@@ -239,12 +242,12 @@ private:
         if (n == 25 || n == 26) return call(n == 25 ? call_store : call_discard);
         if (read_.count != 2) return {};
         switch (n) {
-        case 1: return branching_pair(decoded_je_constant_constant_forward);
-        case 2: return branching_pair(decoded_jl_constant_constant_forward);
-        case 3: return branching_pair(decoded_jg_constant_constant_forward);
-        case 4: return named_pair(decoded_dec_chk_local_constant_forward, true);
-        case 5: return named_pair(decoded_inc_chk_local_constant_forward, true);
-        case 7: return branching_pair(decoded_test_constant_constant_forward);
+        case 1: return branching_pair(decoded_je_constant_constant_false_forward);
+        case 2: return branching_pair(decoded_jl_constant_constant_false_forward);
+        case 3: return branching_pair(decoded_jg_constant_constant_false_forward);
+        case 4: return named_pair(decoded_dec_chk_local_constant_false_forward, true);
+        case 5: return named_pair(decoded_inc_chk_local_constant_false_forward, true);
+        case 7: return branching_pair(decoded_test_constant_constant_false_forward);
         case 8: return storing_pair(decoded_or_constant_constant_local);
         case 9: return storing_pair(decoded_and_constant_constant_local);
         case 13: return named_pair(decoded_store_local_constant_none, false);
@@ -264,7 +267,7 @@ private:
         case 0:
             take_operands(1);
             if (!take_branch()) return {};
-            return {decoded_jz_constant_none_forward + 2 * kind(0) + backward()};
+            return {decoded_jz_constant_none_false_forward + 4 * kind(0) + branch_variant()};
         case 5: return named_one(decoded_inc_local_none_none, false);
         case 6: return named_one(decoded_dec_local_none_none, false);
         case 8: return call(call_store);

@@ -32,7 +32,6 @@ struct DecodedInstruction {
     zbyte count;         // how many operands it has
     zbyte pops;          // how many of them come from the stack
     zbyte store_kind;    // a local, the stack or a global; kind_constant where nothing is stored
-    zbyte sense;         // a branch is taken when its condition is this (0 or 1)
     zbyte returns;       // a branch that returns: 1 returns false, 2 true; 0 a branch to target_pc
 };
 
@@ -40,16 +39,16 @@ struct DecodedInstruction {
 // up to three of its operands, `none` where it has fewer: OP(BY, THIRD, family, op) gives
 // the kinds of the first two (BY), and for each of those the kinds of the third (THIRD),
 // which for an instruction that stores is the kind of its store variable, and for one that
-// branches the direction of the branch. Kinds go in the order of OperandKind.
+// branches the condition on which it branches and its direction. Kinds go in the order of OperandKind.
 #define DECODED_OPERATIONS(OP, SINGLE)                                                           \
-    OP(PAIR, DIRECTIONS, branch, je) OP(PAIR, DIRECTIONS, branch, jl)                           \
-    OP(PAIR, DIRECTIONS, branch, jg) OP(PAIR, DIRECTIONS, branch, test)                         \
+    OP(PAIR, BRANCHES, branch, je) OP(PAIR, BRANCHES, branch, jl)                           \
+    OP(PAIR, BRANCHES, branch, jg) OP(PAIR, BRANCHES, branch, test)                         \
     OP(PAIR, STORES, result, or) OP(PAIR, STORES, result, and) OP(PAIR, STORES, result, add)    \
     OP(PAIR, STORES, result, sub) OP(PAIR, STORES, result, mul) OP(PAIR, STORES, result, div)   \
     OP(PAIR, STORES, result, mod) OP(PAIR, STORES, result, loadw)                               \
     OP(PAIR, STORES, result, loadb) OP(PAIR, ALL, put, storew) OP(PAIR, ALL, put, storeb)       \
-    OP(NAMED, DIRECTIONS, step_branch, inc_chk) OP(NAMED, DIRECTIONS, step_branch, dec_chk)     \
-    OP(NAMED, NONE, set, store) OP(ONE, DIRECTIONS, branch_one, jz) OP(ONE, NONE, give, ret)    \
+    OP(NAMED, BRANCHES, step_branch, inc_chk) OP(NAMED, BRANCHES, step_branch, dec_chk)     \
+    OP(NAMED, NONE, set, store) OP(ONE, BRANCHES, branch_one, jz) OP(ONE, NONE, give, ret)    \
     OP(ONE, NONE, give, push) OP(NAMED_ONE, NONE, step, inc) OP(NAMED_ONE, NONE, step, dec)     \
     OP(NAMED_ONE, STORES, take, load) OP(ONE, NONE, call_constant, call_constant_1)             \
     OP(PAIR, NONE, call_constant, call_constant_2) OP(PAIR, ALL, call_constant, call_constant_3) \
@@ -61,7 +60,10 @@ struct DecodedInstruction {
 #define DECODED_THIRD_NONE(M, family, op, a, b) M(family, op, a, b, none)
 #define DECODED_THIRD_STORES(M, family, op, a, b) \
     M(family, op, a, b, local) M(family, op, a, b, stack) M(family, op, a, b, global)
-#define DECODED_THIRD_DIRECTIONS(M, family, op, a, b) M(family, op, a, b, forward) M(family, op, a, b, backward)
+// A branch is taken when its condition is false or true, and leads forward or back.
+#define DECODED_THIRD_BRANCHES(M, family, op, a, b)                                       \
+    M(family, op, a, b, false_forward) M(family, op, a, b, true_forward)                  \
+    M(family, op, a, b, false_backward) M(family, op, a, b, true_backward)
 #define DECODED_THIRD_ALL(M, family, op, a, b) \
     M(family, op, a, b, constant) M(family, op, a, b, local) M(family, op, a, b, stack) M(family, op, a, b, global)
 // The kinds of the first two: each of four; a variable that the first names (a local or a

@@ -607,12 +607,16 @@ long instruction_budget = 0;
 // A branch forward goes straight on where it leads; one back also counts as a move and tests
 // the bound (see DecodedInstruction). A branch that returns, or one not taken before, takes
 // the slow path.
-#define DECODED_BRANCH_forward(condition)                                        \
-    if (int(bool(condition)) != e->sense) RUN_NEXT_DECODED                      \
+#define DECODED_BRANCH_true_forward(condition) BRANCH_FORWARD(condition)
+#define DECODED_BRANCH_false_forward(condition) BRANCH_FORWARD(!(condition))
+#define DECODED_BRANCH_true_backward(condition) BRANCH_BACKWARD(condition)
+#define DECODED_BRANCH_false_backward(condition) BRANCH_BACKWARD(!(condition))
+#define BRANCH_FORWARD(condition)                                                \
+    if (!(condition)) RUN_NEXT_DECODED                                           \
     if (__builtin_expect(e->target == nullptr, 0)) goto take_unfound_branch;    \
     GO_ON_TO_DECODED(e->target)
-#define DECODED_BRANCH_backward(condition)                                       \
-    if (int(bool(condition)) != e->sense) RUN_NEXT_DECODED                      \
+#define BRANCH_BACKWARD(condition)                                               \
+    if (!(condition)) RUN_NEXT_DECODED                                           \
     if (__builtin_expect(e->target == nullptr, 0)) goto take_unfound_branch;    \
     count_move(regs);                                                            \
     MOVE_TO_DECODED(e->target)
