@@ -26,10 +26,18 @@ from pathlib import Path
 SOURCE = Path(__file__).resolve().parent.parent
 SHARED_DEFAULT = SOURCE.parent / "shared"
 ZBENCH_CHECKSUMS = {"zbench.z5": "442416119", "zbench.z8": "442416119", "zbench.z3": "534015782"}
-# Z-instructions of zbench.z5 at ROUNDS=10 and of zquit, as the benchmark's README counts them.
+# The stories that --callgrind counts, all at ROUNDS=10: name, Inform's version switch, the
+# kernel mask (None: all kernels), the checksum, and the Z-instructions that the story runs.
+# zbench.z5's count is the one the benchmark's README gives; the others were counted by a
+# build of ours that counts the instructions it dispatches (which gives 3,171,924 for z5).
 CALLGRIND_ROUNDS = 10
-CALLGRIND_CHECKSUM = "1267305383"
-CALLGRIND_Z_INSTRUCTIONS = 3_176_800
+CALLGRIND_STORIES = [
+    ("zbench.z5", "-v5", None, "1267305383", 3_176_800),
+    ("zbench.z3", "-v3", None, "1222616010", 2_867_449),
+    ("zbench.z8", "-v8", None, "1267305383", 3_171_924),
+    ("calls kernel (z5)", "-v5", 2, "1064605208", 355_416),
+    ("print kernel (z5)", "-v5", 32, "1189207924", 371_468),
+]
 LONGEST_WALKTHROUGHS = 3
 TIME = "/usr/bin/time"  # GNU time
 
@@ -182,17 +190,21 @@ def callgrind_instructions(command):
 
 
 def callgrind_figure(binary, shared, build_dir):
-    """Host instructions per Z-instruction on zbench.z5 at 10 rounds, start-up subtracted."""
-    story = Path(build_dir) / f"zbench-rounds{CALLGRIND_ROUNDS}.z5"
-    subprocess.run(["inform", "-v5", f"$#ROUNDS={CALLGRIND_ROUNDS}", shared / "bench" / "zbench.inf", story],
-                   check=True, stdout=subprocess.DEVNULL)
-    _, text = run_once([binary, "--batch", story], None, capture=True)
-    if "Checksum: " + CALLGRIND_CHECKSUM not in text:
-        sys.exit(f"zbench at {CALLGRIND_ROUNDS} rounds printed a wrong checksum:\n{text}")
-    total = callgrind_instructions([binary, "--batch", story])
+    """Host instructions per Z-instruction on zbench at 10 rounds and two of its kernels,
+    start-up subtracted."""
     start_up = callgrind_instructions([binary, "--batch", shared / "bench" / "zquit.z5"])
-    print(f"callgrind: {total:,} instructions, start-up {start_up:,}: "
-          f"{(total - start_up) / CALLGRIND_Z_INSTRUCTIONS:.1f} per Z-instruction")
+    print(f"callgrind: start-up {start_up:,} instructions")
+    for number, (name, version, kernels, checksum, z_instructions) in enumerate(CALLGRIND_STORIES):
+        story = Path(build_dir) / f"callgrind-{number}.z{version[-1]}"
+        constants = [f"$#ROUNDS={CALLGRIND_ROUNDS}"] + ([f"$#KMASK={kernels}"] if kernels else [])
+        subprocess.run(["inform", version, *constants, shared / "bench" / "zbench.inf", story],
+                       check=True, stdout=subprocess.DEVNULL)
+        _, text = run_once([binary, "--batch", story], None, capture=True)
+        if "Checksum: " + checksum not in text:
+            sys.exit(f"{name} at {CALLGRIND_ROUNDS} rounds printed a wrong checksum:\n{text}")
+        total = callgrind_instructions([binary, "--batch", story])
+        print(f"callgrind: {name:18} {total:,} instructions: "
+              f"{(total - start_up) / z_instructions:.1f} per Z-instruction")
 
 
 def main():

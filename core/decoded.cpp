@@ -171,7 +171,6 @@ private:
         return store.kind - kind_local;
     }
     // False where the branch leads outside the story, which the loop reports from the bytes.
-    // A branch that returns counts as forward.
     bool take_branch() {
         const zbyte* at = read_.at;
         bool one_byte = at[0] & 0x40;
@@ -190,16 +189,13 @@ private:
         return true;
     }
 
-    // Whether a branch or jump leads back, to this instruction or before it: only those and
-    // calls count towards the slice and test the bound, as every loop makes one of them.
-    int backward() const { return decoded_.returns == 0 && decoded_.target_pc <= decoded_.pc; }
-    // Which of a branch's four operations: the condition it branches on, its direction.
-    int branch_variant() const { return 2 * backward() + sense_; }
+    // Which of a branch's two operations: the condition it branches on.
+    int branch_variant() const { return sense_; }
     // je, jl, jg, test.
     Decoding branching_pair(int first) {
         take_operands(2);
         if (!take_branch()) return {};
-        return {first + 4 * (4 * kind(0) + kind(1)) + branch_variant()};
+        return {first + 2 * (4 * kind(0) + kind(1)) + branch_variant()};
     }
     Decoding storing_pair(int first) {
         take_operands(2);
@@ -213,7 +209,7 @@ private:
         int index = 4 * (kind(0) == kind_global) + kind(1);
         if (!branches) return {first + index};
         if (!take_branch()) return {};
-        return {first + 4 * index + branch_variant()};
+        return {first + 2 * index + branch_variant()};
     }
     Decoding named_one(int first, bool stores) {
         if (!names_variable(read_.operands[0])) return {};
@@ -242,12 +238,12 @@ private:
         if (n == 25 || n == 26) return call(n == 25 ? call_store : call_discard);
         if (read_.count != 2) return {};
         switch (n) {
-        case 1: return branching_pair(decoded_je_constant_constant_false_forward);
-        case 2: return branching_pair(decoded_jl_constant_constant_false_forward);
-        case 3: return branching_pair(decoded_jg_constant_constant_false_forward);
-        case 4: return named_pair(decoded_dec_chk_local_constant_false_forward, true);
-        case 5: return named_pair(decoded_inc_chk_local_constant_false_forward, true);
-        case 7: return branching_pair(decoded_test_constant_constant_false_forward);
+        case 1: return branching_pair(decoded_je_constant_constant_if_false);
+        case 2: return branching_pair(decoded_jl_constant_constant_if_false);
+        case 3: return branching_pair(decoded_jg_constant_constant_if_false);
+        case 4: return named_pair(decoded_dec_chk_local_constant_if_false, true);
+        case 5: return named_pair(decoded_inc_chk_local_constant_if_false, true);
+        case 7: return branching_pair(decoded_test_constant_constant_if_false);
         case 8: return storing_pair(decoded_or_constant_constant_local);
         case 9: return storing_pair(decoded_and_constant_constant_local);
         case 13: return named_pair(decoded_store_local_constant_none, false);
@@ -267,7 +263,7 @@ private:
         case 0:
             take_operands(1);
             if (!take_branch()) return {};
-            return {decoded_jz_constant_none_false_forward + 4 * kind(0) + branch_variant()};
+            return {decoded_jz_constant_none_if_false + 2 * kind(0) + branch_variant()};
         case 5: return named_one(decoded_inc_local_none_none, false);
         case 6: return named_one(decoded_dec_local_none_none, false);
         case 8: return call(call_store);
@@ -282,7 +278,7 @@ private:
         if (kind(0) != kind_constant) return {};
         take_operands(1);
         if (!leads_to(std::ptrdiff_t(read_.at - story_image) + int16_t(decoded_.operands[0]) - 2)) return {};
-        return returns(backward() ? decoded_jump_backward : decoded_jump_forward);
+        return returns(decoded_jump);
     }
 
     Decoding none() {

@@ -39,7 +39,7 @@ struct DecodedInstruction {
 // up to three of its operands, `none` where it has fewer: OP(BY, THIRD, family, op) gives
 // the kinds of the first two (BY), and for each of those the kinds of the third (THIRD),
 // which for an instruction that stores is the kind of its store variable, and for one that
-// branches the condition on which it branches and its direction. Kinds go in the order of OperandKind.
+// branches the condition on which it branches. Kinds go in the order of OperandKind.
 #define DECODED_OPERATIONS(OP, SINGLE)                                                           \
     OP(PAIR, BRANCHES, branch, je) OP(PAIR, BRANCHES, branch, jl)                           \
     OP(PAIR, BRANCHES, branch, jg) OP(PAIR, BRANCHES, branch, test)                         \
@@ -53,17 +53,15 @@ struct DecodedInstruction {
     OP(NAMED_ONE, STORES, take, load) OP(ONE, NONE, call_constant, call_constant_1)             \
     OP(PAIR, NONE, call_constant, call_constant_2) OP(PAIR, ALL, call_constant, call_constant_3) \
     SINGLE(call_constant_0) SINGLE(undecoded) SINGLE(bytes) SINGLE(link) SINGLE(leave)          \
-    SINGLE(jump_forward) SINGLE(jump_backward) SINGLE(rtrue) SINGLE(rfalse) SINGLE(ret_popped)  \
+    SINGLE(jump) SINGLE(rtrue) SINGLE(rfalse) SINGLE(ret_popped)  \
     SINGLE(call_1) SINGLE(call_2) SINGLE(call_3) SINGLE(call_4)
 
 // The kinds of the third operand, for the first two (a, b).
 #define DECODED_THIRD_NONE(M, family, op, a, b) M(family, op, a, b, none)
 #define DECODED_THIRD_STORES(M, family, op, a, b) \
     M(family, op, a, b, local) M(family, op, a, b, stack) M(family, op, a, b, global)
-// A branch is taken when its condition is false or true, and leads forward or back.
-#define DECODED_THIRD_BRANCHES(M, family, op, a, b)                                       \
-    M(family, op, a, b, false_forward) M(family, op, a, b, true_forward)                  \
-    M(family, op, a, b, false_backward) M(family, op, a, b, true_backward)
+// A branch is taken when its condition is false, or when it is true.
+#define DECODED_THIRD_BRANCHES(M, family, op, a, b) M(family, op, a, b, if_false) M(family, op, a, b, if_true)
 #define DECODED_THIRD_ALL(M, family, op, a, b) \
     M(family, op, a, b, constant) M(family, op, a, b, local) M(family, op, a, b, stack) M(family, op, a, b, global)
 // The kinds of the first two: each of four; a variable that the first names (a local or a

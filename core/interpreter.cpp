@@ -390,13 +390,12 @@ ALWAYS_INLINE zword decoded_operand(Registers& regs, const DecodedInstruction& d
     }
 }
 // The first count operands, in order.
-// The first count operands, in order.
+// A call's count arguments, which follow its routine, in order.
 template <int count>
-ALWAYS_INLINE void read_decoded_operands(Registers& regs, const DecodedInstruction& decoded, zword* values) {
-    values[0] = decoded_operand(regs, decoded, 0);
-    if constexpr (count > 1) values[1] = decoded_operand(regs, decoded, 1);
-    if constexpr (count > 2) values[2] = decoded_operand(regs, decoded, 2);
-    if constexpr (count > 3) values[3] = decoded_operand(regs, decoded, 3);
+ALWAYS_INLINE void read_arguments(Registers& regs, const DecodedInstruction& decoded, zword* arguments) {
+    if constexpr (count > 0) arguments[0] = decoded_operand(regs, decoded, 1);
+    if constexpr (count > 1) arguments[1] = decoded_operand(regs, decoded, 2);
+    if constexpr (count > 2) arguments[2] = decoded_operand(regs, decoded, 3);
 }
 template <OperandKind... kinds>
 constexpr int stack_pops = (int(kinds == kind_stack) + ... + 0);
@@ -563,8 +562,7 @@ long instruction_budget = 0;
 
 // Decoded instructions (see decoded.h) run at labels of their own, with `e` the one that
 // runs. One that only runs on goes on to the next in its run of code; one that moves control
-// goes on where it leads. A call, a return, and a branch or jump back test the bound first,
-// which is then 0 or the story's size: every loop makes one of them.
+// goes on where it leads, after the test of the bound, which is then 0 or the story's size.
 // A decoded instruction that cannot run as decoded (a pop would underflow, a store needs the
 // guarded path, a division is by zero) runs from its bytes instead, its pops undone.
 #ifdef TELLMOOR_INSTRUCTION_BUDGET
@@ -594,28 +592,15 @@ long instruction_budget = 0;
         }                                                            \
         goto* e->label;                                              \
     }
-#define GO_ON_TO_DECODED(to) \
-    {                        \
-        e = (to);            \
-        SPEND_DECODED(e)     \
-        goto* e->label;      \
-    }
 #define TAKE_POPS(count)                                                           \
     if constexpr ((count) > 0) {                                                   \
         if (regs.sp + uint32_t(count) > regs.evaluation_base) goto decoded_undecoded; \
     }
-// A branch forward goes straight on where it leads; one back also counts as a move and tests
-// the bound (see DecodedInstruction). A branch that returns, or one not taken before, takes
-// the slow path.
-#define DECODED_BRANCH_true_forward(condition) BRANCH_FORWARD(condition)
-#define DECODED_BRANCH_false_forward(condition) BRANCH_FORWARD(!(condition))
-#define DECODED_BRANCH_true_backward(condition) BRANCH_BACKWARD(condition)
-#define DECODED_BRANCH_false_backward(condition) BRANCH_BACKWARD(!(condition))
-#define BRANCH_FORWARD(condition)                                                \
-    if (!(condition)) RUN_NEXT_DECODED                                           \
-    if (__builtin_expect(e->target == nullptr, 0)) goto take_unfound_branch;    \
-    GO_ON_TO_DECODED(e->target)
-#define BRANCH_BACKWARD(condition)                                               \
+// A taken branch counts as a move and tests the bound (see DecodedInstruction). One that
+// returns, or one not taken before, takes the slow path.
+#define DECODED_BRANCH_if_true(condition) TAKE_BRANCH_IF(condition)
+#define DECODED_BRANCH_if_false(condition) TAKE_BRANCH_IF(!(condition))
+#define TAKE_BRANCH_IF(condition)                                                \
     if (!(condition)) RUN_NEXT_DECODED                                           \
     if (__builtin_expect(e->target == nullptr, 0)) goto take_unfound_branch;    \
     count_move(regs);                                                            \
@@ -732,48 +717,53 @@ long instruction_budget = 0;
     STORE_DECODED(named_value<kind_##a>(regs, e->operands[0]))
 
 // A call with the routine and count - 1 arguments.
-#define DECODED_CALL(count)                                                                       \
-    decoded_call_##count : {                                                                      \
-        if (regs.sp + e->pops > regs.evaluation_base) goto decoded_undecoded;                     \
-        zword values[8];  /* as many as push_frame may read */                                    \
-        read_decoded_operands<count>(regs, *e, values);                                           \
-        regs.pc = e->target_pc;                                                                   \
-        bool stores = e->store_kind != kind_constant;                                             \
-        if (values[0] == 0) {                                                                     \
-            if (stores) store_decoded(regs, e->store_kind, e->store, 0);                          \
-            RUN_NEXT_DECODED                                                                      \
-        }                                                                                         \
-        push_frame(regs, values[0], count - 1, values + 1, stores ? call_store : call_discard);   \
-        NEXT_INSTRUCTION                                                                          \
+// A call reads its routine and arguments into call_routine and call_arguments and goes on
+// where the frame is pushed. A call to a routine of any kind: routine 0 gives 0 at once.
+#define DECODED_CALL(count, arguments)                                                       \
+    decoded_call_##count : {                                                                 \
+        if (regs.sp + e->pops > regs.evaluation_base) goto decoded_undecoded;                \
+        call_routine = decoded_operand(regs, *e, 0);                                         \
+        read_arguments<arguments>(regs, *e, call_arguments);                                 \
+        if (call_routine == 0) {                                                             \
+            if (e->store_kind != kind_constant) store_decoded(regs, e->store_kind, e->store, 0); \
+            RUN_NEXT_DECODED                                                                 \
+        }                                                                                    \
+        goto call_with_arguments_##arguments;                                                \
     }
 
-// A call to the constant routine in the first operand with the arguments a and b (or none).
-// Once the routine's first instruction has been found it is kept.
+// A call to the constant routine in the first operand with the arguments a, b and c (as many
+// as it has).
 #define DECODED_call_constant(op, a, b, c) CALL_##op(a, b, c)
-#define CALL_call_constant_1(a, b, c)                                            \
-    TAKE_POPS(stack_pops<kind_##a>)                                             \
-    zword arguments[8];  /* as many as push_frame may read */                  \
-    arguments[0] = decoded_operand<kind_##a>(regs, e->operands[1]);             \
+#define CALL_call_constant_1(a, b, c)                                             \
+    TAKE_POPS(stack_pops<kind_##a>)                                               \
+    call_arguments[0] = decoded_operand<kind_##a>(regs, e->operands[1]);          \
     CALL_CONSTANT_ROUTINE(1)
-#define CALL_call_constant_2(a, b, c)                                            \
-    TAKE_POPS((stack_pops<kind_##a, kind_##b>))                                 \
-    zword arguments[8];                                                         \
-    arguments[0] = decoded_operand<kind_##a>(regs, e->operands[1]);             \
-    arguments[1] = decoded_operand<kind_##b>(regs, e->operands[2]);             \
+#define CALL_call_constant_2(a, b, c)                                             \
+    TAKE_POPS((stack_pops<kind_##a, kind_##b>))                                   \
+    call_arguments[0] = decoded_operand<kind_##a>(regs, e->operands[1]);          \
+    call_arguments[1] = decoded_operand<kind_##b>(regs, e->operands[2]);          \
     CALL_CONSTANT_ROUTINE(2)
-#define CALL_call_constant_3(a, b, c)                                           \
-    TAKE_POPS((stack_pops<kind_##a, kind_##b, kind_##c>))                       \
-    zword arguments[8];                                                         \
-    arguments[0] = decoded_operand<kind_##a>(regs, e->operands[1]);             \
-    arguments[1] = decoded_operand<kind_##b>(regs, e->operands[2]);             \
-    arguments[2] = decoded_operand<kind_##c>(regs, e->operands[3]);             \
+#define CALL_call_constant_3(a, b, c)                                             \
+    TAKE_POPS((stack_pops<kind_##a, kind_##b, kind_##c>))                         \
+    call_arguments[0] = decoded_operand<kind_##a>(regs, e->operands[1]);          \
+    call_arguments[1] = decoded_operand<kind_##b>(regs, e->operands[2]);          \
+    call_arguments[2] = decoded_operand<kind_##c>(regs, e->operands[3]);          \
     CALL_CONSTANT_ROUTINE(3)
-#define CALL_CONSTANT_ROUTINE(count)                                                                            \
-    regs.pc = e->target_pc;                                                                                     \
-    if (!push_frame(regs, e->operands[0], count, arguments, e->store_kind != kind_constant ? call_store : call_discard)) { \
-        NEXT_INSTRUCTION                                                                                        \
-    }                                                                                                           \
-    if (__builtin_expect(e->target == nullptr, 0)) goto find_target_at_pc;                                      \
+#define CALL_CONSTANT_ROUTINE(count)   \
+    call_routine = e->operands[0];     \
+    goto call_with_arguments_##count;
+
+// Where the frame for a call with count arguments is pushed. Once a constant routine's first
+// instruction has been found, it is kept.
+#define CALL_WITH_ARGUMENTS(count)                                                              \
+    call_with_arguments_##count:                                                                \
+    regs.pc = e->target_pc;                                                                     \
+    if (!push_frame(regs, call_routine, count, call_arguments,                                  \
+                    e->store_kind != kind_constant ? call_store : call_discard) ||              \
+        (e->kinds & 3) != kind_constant) {                                                      \
+        NEXT_INSTRUCTION                                                                        \
+    }                                                                                           \
+    if (__builtin_expect(e->target == nullptr, 0)) goto find_target_at_pc;                      \
     MOVE_TO_DECODED(e->target)
 
 #define DECODED_LABELS(by, third, family, op) DECODED_SPECIALISATIONS(DECODED_LABEL, by, third, family, op)
@@ -831,6 +821,8 @@ bool run_slice() {
     }
     if (!decoded_for_this_story()) forget_decoded_instructions();
     DecodedInstruction* e;
+    zword call_routine;
+    zword call_arguments[8];  // as many as push_frame may read
 #endif
     Registers regs = registers_of_machine();
     const zbyte* code = nullptr;
@@ -891,10 +883,7 @@ decoded_leave:
         e = next;
         goto* e->label;
     }
-decoded_jump_forward:
-    if (__builtin_expect(e->target == nullptr, 0)) goto find_target;
-    GO_ON_TO_DECODED(e->target)
-decoded_jump_backward:
+decoded_jump:
     count_move(regs);
     if (__builtin_expect(e->target == nullptr, 0)) goto find_target;
     MOVE_TO_DECODED(e->target)
@@ -908,14 +897,16 @@ decoded_ret_popped:
     TAKE_POPS(1)
     return_from_routine(regs, machine.stack()[regs.sp++]);
     NEXT_INSTRUCTION
-decoded_call_constant_0: {
-    zword arguments[8];
+decoded_call_constant_0:
     CALL_CONSTANT_ROUTINE(0)
-}
-    DECODED_CALL(1)
-    DECODED_CALL(2)
-    DECODED_CALL(3)
-    DECODED_CALL(4)
+    DECODED_CALL(1, 0)
+    DECODED_CALL(2, 1)
+    DECODED_CALL(3, 2)
+    DECODED_CALL(4, 3)
+    CALL_WITH_ARGUMENTS(0)
+    CALL_WITH_ARGUMENTS(1)
+    CALL_WITH_ARGUMENTS(2)
+    CALL_WITH_ARGUMENTS(3)
 take_unfound_branch:
     if (e->returns) {
         return_from_routine(regs, zword(e->returns - 1));
