@@ -189,13 +189,11 @@ private:
         return true;
     }
 
-    // Which of a branch's two operations: the condition it branches on.
-    int branch_variant() const { return sense_; }
     // je, jl, jg, test.
     Decoding branching_pair(int first) {
         take_operands(2);
         if (!take_branch()) return {};
-        return {first + 2 * (4 * kind(0) + kind(1)) + branch_variant()};
+        return {first + 2 * (4 * kind(0) + kind(1)) + sense_};
     }
     Decoding storing_pair(int first) {
         take_operands(2);
@@ -209,7 +207,7 @@ private:
         int index = 4 * (kind(0) == kind_global) + kind(1);
         if (!branches) return {first + index};
         if (!take_branch()) return {};
-        return {first + 2 * index + branch_variant()};
+        return {first + 2 * index + sense_};
     }
     Decoding named_one(int first, bool stores) {
         if (!names_variable(read_.operands[0])) return {};
@@ -263,7 +261,7 @@ private:
         case 0:
             take_operands(1);
             if (!take_branch()) return {};
-            return {decoded_jz_constant_none_if_false + 2 * kind(0) + branch_variant()};
+            return {decoded_jz_constant_none_if_false + 2 * kind(0) + sense_};
         case 5: return named_one(decoded_inc_local_none_none, false);
         case 6: return named_one(decoded_dec_local_none_none, false);
         case 8: return call(call_store);

@@ -716,7 +716,6 @@ long instruction_budget = 0;
     constexpr OperandKind store_kind = kind_##c; \
     STORE_DECODED(named_value<kind_##a>(regs, e->operands[0]))
 
-// A call with the routine and count - 1 arguments.
 // A call reads its routine and arguments into call_routine and call_arguments and goes on
 // where the frame is pushed. A call to a routine of any kind: routine 0 gives 0 at once.
 #define DECODED_CALL(count, arguments)                                                       \
@@ -951,6 +950,63 @@ void interpret() {
     while (run_slice()) host_yield();
 }
 
+#undef DECODED_SINGLE_ADDRESS
+#undef DECODED_ADDRESSES
+#undef DECODED_ADDRESS
+#undef DECODED_WRITTEN_OUT
+#undef DECODED_LABELS
+#undef CALL_WITH_ARGUMENTS
+#undef CALL_CONSTANT_ROUTINE
+#undef CALL_call_constant_3
+#undef CALL_call_constant_2
+#undef CALL_call_constant_1
+#undef DECODED_call_constant
+#undef DECODED_CALL
+#undef DECODED_take
+#undef DECODED_step
+#undef GIVE_push
+#undef GIVE_ret
+#undef DECODED_give
+#undef DECODED_branch_one
+#undef DECODED_ONE_OPERAND
+#undef DECODED_set
+#undef CHECK_dec_chk
+#undef CHECK_inc_chk
+#undef STEP_dec
+#undef STEP_inc
+#undef STEP_dec_chk
+#undef STEP_inc_chk
+#undef DECODED_step_branch
+#undef NAMED_AND_OPERAND
+#undef PUT_storeb
+#undef PUT_storew
+#undef DECODED_put
+#undef RESULT_loadb
+#undef RESULT_loadw
+#undef DIVIDE
+#undef RESULT_mod
+#undef RESULT_div
+#undef RESULT_mul
+#undef RESULT_sub
+#undef RESULT_add
+#undef RESULT_and
+#undef RESULT_or
+#undef DECODED_result
+#undef CONDITION_test
+#undef CONDITION_jg
+#undef CONDITION_jl
+#undef CONDITION_je
+#undef DECODED_branch
+#undef DECODED_TWO_OPERANDS
+#undef DECODED_LABEL
+#undef STORE_DECODED
+#undef TAKE_BRANCH_IF
+#undef DECODED_BRANCH_if_false
+#undef DECODED_BRANCH_if_true
+#undef TAKE_POPS
+#undef MOVE_TO_DECODED
+#undef RUN_NEXT_DECODED
+#undef SPEND_DECODED
 #undef VARIABLE
 #undef NO_OPERAND
 #undef ONE_VARIABLE

@@ -104,7 +104,7 @@ TEST_F(DecodedCode, DoesWhatTheBytesDo) {
                 EXPECT_EQ(decoded_routine_start(in_dynamic_memory), &undecodable);
             }
             Outcome decoded = run_from(snippet, in_code);
-            if (story_image) {
+            if (story_image && decoded_labels) {  // no labels: a build that dispatches through a switch
                 const DecodedInstruction* start = decoded_routine_start(in_code);
                 EXPECT_TRUE(start && start != &undecodable);
             }
