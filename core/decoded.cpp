@@ -47,7 +47,8 @@ DecodedInstruction*& page_slot(uint32_t pc) {
 // Room for a run of the longest length and the link after it.
 DecodedInstruction* room_for_run() {
     if (code.used + longest_run + 1 > chunk_size) {
-        code.chunks.push_back(std::make_unique<DecodedInstruction[]>(chunk_size));
+        // Not cleared: each instruction is written whole when it is decoded.
+        code.chunks.push_back(std::make_unique_for_overwrite<DecodedInstruction[]>(chunk_size));
         code.used = 0;
     }
     return code.chunks.back().get() + code.used;

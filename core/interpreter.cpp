@@ -490,8 +490,7 @@ long instruction_budget = 0;
 #define NEXT_INSTRUCTION                 \
     SPEND_BUDGET                         \
     GOTO_IF_OUTSIDE_BOUND(regs.pc, stop) \
-    e = decoded_at(regs.pc);             \
-    goto* e->label;
+    goto run_decoded_at_pc;
 #endif
 
 // After an instruction that only runs on to the next (see dispatch_labels). Code that runs on
@@ -592,6 +591,13 @@ long instruction_budget = 0;
         }                                                            \
         goto* e->label;                                              \
     }
+// A return goes on at the decoded instruction after the call, found from its own place.
+#define RETURN_DECODED(value)                \
+    return_from_routine(regs, (value));      \
+    SPEND_BUDGET                             \
+    GOTO_IF_OUTSIDE_BOUND(regs.pc, stop)     \
+    e = decoded_at(regs.pc);                 \
+    goto* e->label;
 #define TAKE_POPS(count)                                                           \
     if constexpr ((count) > 0) {                                                   \
         if (regs.sp + uint32_t(count) > regs.evaluation_base) goto decoded_undecoded; \
@@ -701,9 +707,7 @@ long instruction_budget = 0;
 #define DECODED_give(op, a, b, c) \
     DECODED_ONE_OPERAND(a)                \
     GIVE_##op
-#define GIVE_ret                      \
-    return_from_routine(regs, x);     \
-    NEXT_INSTRUCTION
+#define GIVE_ret RETURN_DECODED(x)
 #define GIVE_push                     \
     push_value(regs, x);              \
     RUN_NEXT_DECODED
@@ -887,15 +891,12 @@ decoded_jump:
     if (__builtin_expect(e->target == nullptr, 0)) goto find_target;
     MOVE_TO_DECODED(e->target)
 decoded_rtrue:
-    return_from_routine(regs, 1);
-    NEXT_INSTRUCTION
+    RETURN_DECODED(1)
 decoded_rfalse:
-    return_from_routine(regs, 0);
-    NEXT_INSTRUCTION
+    RETURN_DECODED(0)
 decoded_ret_popped:
     TAKE_POPS(1)
-    return_from_routine(regs, machine.stack()[regs.sp++]);
-    NEXT_INSTRUCTION
+    RETURN_DECODED(machine.stack()[regs.sp++])
 decoded_call_constant_0:
     CALL_CONSTANT_ROUTINE(0)
     DECODED_CALL(1, 0)
@@ -908,8 +909,7 @@ decoded_call_constant_0:
     CALL_WITH_ARGUMENTS(3)
 take_unfound_branch:
     if (e->returns) {
-        return_from_routine(regs, zword(e->returns - 1));
-        NEXT_INSTRUCTION
+        RETURN_DECODED(zword(e->returns - 1))
     }
     count_move(regs);
 find_target:
@@ -925,6 +925,9 @@ find_target_at_pc:
     }
     e->target = decoded_at(regs.pc);
     MOVE_TO_DECODED(e->target)
+run_decoded_at_pc:
+    e = decoded_at(regs.pc);
+    goto* e->label;
 #endif
 stop:
     save_registers(regs);
@@ -1004,6 +1007,7 @@ void interpret() {
 #undef DECODED_BRANCH_if_false
 #undef DECODED_BRANCH_if_true
 #undef TAKE_POPS
+#undef RETURN_DECODED
 #undef MOVE_TO_DECODED
 #undef RUN_NEXT_DECODED
 #undef SPEND_DECODED
