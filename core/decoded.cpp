@@ -48,7 +48,7 @@ DecodedInstruction*& page_slot(uint32_t pc) {
 DecodedInstruction* room_for_run() {
     if (code.used + longest_run + 1 > chunk_size) {
         // Not cleared: each instruction is written whole when it is decoded.
-        code.chunks.push_back(std::make_unique_for_overwrite<DecodedInstruction[]>(chunk_size));
+        code.chunks.emplace_back(new DecodedInstruction[chunk_size]);
         code.used = 0;
     }
     return code.chunks.back().get() + code.used;
